@@ -1,0 +1,14 @@
+// ReadWholeFile: a resource file, whole, in one buffer, with the file
+// closed again before it returns, whatever happened.
+#pragma once
+
+#include "loader/file_layer.h"
+#include "loader/load_status.h"
+#include "table/byte_buffer.h"
+
+namespace talvane {
+
+// On kOk, *out holds every byte of the file; otherwise *out is left empty.
+LoadStatus ReadWholeFile(const char* path, FileLayer& files, ByteBuffer* out) noexcept;
+
+}  // namespace talvane

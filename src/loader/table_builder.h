@@ -1,0 +1,74 @@
+// TableBuilder: the line walk's sink that files entries in a StringTable.
+//
+// It takes over the file buffer as the table's text store and packs each
+// text that is filed into the front of it, in file order, so the table ends
+// up owning exactly its texts and nothing of the rest of the file (ids,
+// headers, ignored lines, dropped duplicates). Packing only ever moves bytes
+// towards the front, over bytes the walk has already passed.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "loader/line_walk.h"
+#include "table/byte_buffer.h"
+#include "table/string_table.h"
+
+namespace talvane {
+
+class TableBuilder {
+ public:
+  static constexpr bool kCountLines = false;
+
+  TableBuilder(StringTable& table, ByteBuffer file) noexcept
+      : table_(table), size_(file.size()) {
+    table_.AdoptTexts(std::move(file));
+  }
+  TableBuilder(const TableBuilder&) = delete;
+  TableBuilder& operator=(const TableBuilder&) = delete;
+
+  // The file's bytes, for WalkLines.
+  std::string_view text() noexcept { return std::string_view(table_.mutable_texts(), size_); }
+
+  void OnHeader(const Line&, std::string_view name) noexcept {
+    section_name_ = name;
+    section_known_ = false;
+  }
+
+  // Files the entry. Returns whether it was added (false: a duplicate key,
+  // dropped). Throws std::bad_alloc.
+  bool OnEntry(const Line&, std::string_view, std::uint32_t id, std::string_view text) {
+    if (!section_known_) {
+      // Sections are made at their first entry, so headers without entries
+      // cost nothing.
+      section_ = table_.AddSection(BuildEntryKey(section_name_, id));
+      section_known_ = true;
+    }
+    const auto length = static_cast<std::uint32_t>(text.size());
+    if (!table_.Insert(section_, id, TextRef{packed_, length})) return false;
+    char* const store = table_.mutable_texts();
+    if (text.data() != store + packed_) std::memmove(store + packed_, text.data(), length);
+    packed_ += length;
+    return true;
+  }
+
+  void OnIgnored(const Line&, IgnoredLine) noexcept {}
+  void OnNul(std::uint64_t, std::uint64_t) noexcept {}
+
+  // The section of the last entry, for sinks that wrap this one.
+  StringTable::SectionRef current_section() const noexcept { return section_; }
+
+  // Gives back the part of the file buffer that holds no text.
+  void Finish() noexcept { table_.TrimTexts(packed_); }
+
+ private:
+  StringTable& table_;
+  std::size_t size_;
+  std::string_view section_name_;
+  StringTable::SectionRef section_ = 0;
+  bool section_known_ = false;
+  std::uint32_t packed_ = 0;  // bytes of texts packed so far
+};
+
+}  // namespace talvane

@@ -1,0 +1,71 @@
+// ByteBuffer: one owned block of bytes from malloc.
+//
+// The loader reads a resource file into one of these, and the string table
+// then keeps it as its text store. It is a malloc block rather than a
+// std::vector so that a failed allocation is an ordinary result (no
+// exception), growth is never implied, and the table can give back the
+// unused tail with realloc once the load has packed its texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+namespace talvane {
+
+class ByteBuffer {
+ public:
+  ByteBuffer() noexcept = default;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ByteBuffer(ByteBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ~ByteBuffer() { std::free(data_); }
+
+  // Replaces the contents with `size` uninitialised bytes. A size of 0 is a
+  // valid, empty buffer. Returns false, leaving the buffer empty, when the
+  // memory cannot be had.
+  [[nodiscard]] bool Allocate(std::size_t size) noexcept {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+    if (size == 0) return true;
+    data_ = static_cast<char*>(std::malloc(size));
+    if (data_ == nullptr) return false;
+    size_ = size;
+    return true;
+  }
+
+  // Keeps the first `size` bytes (size <= this->size()) and returns the rest
+  // to the allocator where it can. Never fails: if realloc declines, the
+  // block simply stays as large as it was.
+  void ShrinkTo(std::size_t size) noexcept {
+    if (size >= size_) return;
+    if (size == 0) {
+      std::free(data_);
+      data_ = nullptr;
+      size_ = 0;
+      return;
+    }
+    if (void* smaller = std::realloc(data_, size)) data_ = static_cast<char*>(smaller);
+    size_ = size;
+  }
+
+  char* data() noexcept { return data_; }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace talvane

@@ -1,0 +1,64 @@
+// SectionIds: the texts of one section, by id.
+//
+// Resource files number their texts in runs: 1, 2, 3, ... with a gap here
+// and there. While a section's ids stay that dense, they index an array
+// directly (slot = id - base), which costs one memory access per lookup and
+// appends in file order while loading. A section whose ids scatter, or that
+// gains an id below its first one, moves once to an open-addressing hash of
+// its ids. Either way the first text filed under an id stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace talvane {
+
+// Where a text lies in the table's text store.
+struct TextRef {
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;  // length of an empty slot
+  std::uint32_t offset = 0;
+  std::uint32_t length = kAbsent;
+  constexpr bool present() const noexcept { return length != kAbsent; }
+};
+
+class SectionIds {
+ public:
+  // Files `text` under `id` unless the id holds a text already. Returns
+  // whether it was added. Throws std::bad_alloc with the ids unchanged.
+  bool Insert(std::uint32_t id, TextRef text);
+
+  // The text filed under `id`, or null.
+  const TextRef* Find(std::uint32_t id) const noexcept {
+    if (!hashed_) {
+      const std::uint32_t index = id - base_;  // wraps for ids below base_
+      if (index < dense_.size() && dense_[index].present()) return &dense_[index];
+      return nullptr;
+    }
+    return FindHashed(id);
+  }
+
+  std::size_t size() const noexcept { return count_; }
+
+ private:
+  struct HashSlot {
+    std::uint32_t id;
+    TextRef text;  // absent: the slot is free
+  };
+
+  // A dense array may be at most this much larger than twice its count.
+  static constexpr std::uint64_t kDenseSlack = 16;
+
+  const TextRef* FindHashed(std::uint32_t id) const noexcept;
+  bool InsertHashed(std::uint32_t id, TextRef text);
+  void MoveToHash();
+  static std::vector<HashSlot> MakeHash(std::size_t capacity);
+
+  std::vector<TextRef> dense_;   // dense_[id - base_]
+  std::vector<HashSlot> hash_;   // power-of-two size, at most half full
+  std::uint32_t base_ = 0;
+  std::uint32_t count_ = 0;
+  bool hashed_ = false;
+};
+
+}  // namespace talvane
