@@ -1,0 +1,45 @@
+// A seeded generator of realistic resource files, for the benchmarks.
+//
+// The files look like the ones hosts ship: a few remark lines on top, then
+// sections of 50 to 500 entries under mixed-case names, ids mostly in
+// sequence with gaps (a few sections scatter theirs), values of 5 to 80
+// bytes of words and punctuation, remark lines here and there, and some
+// sections opened a second time with a few ids they already hold (the
+// first text stays) and some new ones. The same seed gives the same file on
+// every machine; the LF and CRLF variants differ only in their line ends.
+//
+// Values never begin or end with a space and never hold ";" or "#", and no
+// line starts with white space, so that INI parsers that trim values or
+// know inline comments read exactly the same texts as Talvane does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvane_bench {
+
+struct GeneratorOptions {
+  std::uint64_t entries = 1000;  // entry lines to write, duplicates included
+  std::uint64_t seed = 1;
+  bool crlf = false;
+};
+
+// What a generated file holds, for making lookups that hit and miss.
+struct GeneratedSection {
+  std::string name;                // as in its first header
+  std::vector<std::uint32_t> ids;  // every id present once, ascending
+};
+
+struct GeneratedFile {
+  std::uint64_t entry_lines = 0;   // entry lines written
+  std::uint64_t unique_entries = 0;
+  std::uint64_t bytes = 0;
+  std::vector<GeneratedSection> sections;
+};
+
+// Writes the file at `path` (replacing it) and describes it in *manifest.
+// Returns false when the file cannot be written.
+bool GenerateResourceFile(const std::string& path, const GeneratorOptions& options, GeneratedFile* manifest);
+
+}  // namespace talvane_bench
