@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Talvane as a new user gets it. A Release build is installed into a
+# temporary prefix; then the host project in tests/consumer/host, copied out
+# of the source tree, is built and run three ways: against the installed
+# CMake package, against the installed pkg-config file, and with Talvane's
+# source added as a subproject. Each run must print a text of the example
+# file, from the library it was meant to load. On the way it checks that the
+# one version number in project() reached every installed place, and that
+# Talvane's own tree refuses an in-source build.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source_dir=$PWD
+
+if ! command -v pkg-config >/dev/null || ! command -v cmake >/dev/null || ! command -v g++ >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq cmake g++ pkgconf >/dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+example=$source_dir/examples/resources.txt
+expected="Are you sure? (y/n)"   # [Messages] 10 in the example file
+
+fail() { echo "consumer: $*" >&2; exit 1; }
+step() { echo "-- consumer: $*"; }
+quiet() {  # runs a command, showing its output only when it fails
+  local log=$work/last.log
+  "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "failed: $*"; }
+}
+
+version=$(sed -n 's/^project(Talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in the project() call of CMakeLists.txt"
+major=${version%%.*}
+
+step "install Talvane $version into a temporary prefix"
+quiet cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+  -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_EXAMPLES=OFF -DTALVANE_BUILD_BENCHMARKS=OFF
+quiet cmake --build "$work/build" -j8
+quiet cmake --install "$work/build" --prefix "$prefix"
+libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$work/build/CMakeCache.txt")
+
+step "installed files and the version in each"
+for file in include/talvane.h share/doc/Talvane/LICENSE; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+for file in "libtalvane.so.$version" TalvaneConfig.cmake TalvaneConfigVersion.cmake talvane.pc; do
+  [ -n "$(find "$libdir" -name "$file")" ] || fail "not installed under $libdir: $file"
+done
+[ "$(readlink "$libdir/libtalvane.so")" = "libtalvane.so.$major" ] || fail "libtalvane.so does not point to libtalvane.so.$major"
+[ "$(readlink "$libdir/libtalvane.so.$major")" = "libtalvane.so.$version" ] || fail "libtalvane.so.$major does not point to libtalvane.so.$version"
+soname=$(readelf -d "$libdir/libtalvane.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = "libtalvane.so.$major" ] || fail "SONAME is '$soname', not libtalvane.so.$major"
+pc_version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion talvane)
+[ "$pc_version" = "$version" ] || fail "talvane.pc says version '$pc_version', not $version"
+if [ -x "$prefix/bin/talvane" ]; then
+  "$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
+fi
+
+# Runs a built host on the example file and checks what it printed and
+# which libtalvane it loaded.
+run_host() {  # run_host PROGRAM LIBRARY_FOLDER
+  local out
+  out=$("$1" "$example" Messages 10) || fail "$1 exited with $?"
+  [ "$out" = "$expected" ] || fail "$1 printed '$out', not '$expected'"
+  ldd "$1" | grep -qF "libtalvane.so.$major => $2/" || { ldd "$1" >&2; fail "$1 does not load libtalvane from $2"; }
+  echo "   $1: $out"
+}
+
+# The host is copied out, so it can lean on nothing in Talvane's tree.
+cp -r tests/consumer/host "$work/host"
+
+step "find_package(Talvane 1.0)"
+quiet cmake -S "$work/host" -B "$work/via-find_package" -DTALVANE_VIA=find_package -DCMAKE_PREFIX_PATH="$prefix"
+grep -qF "Talvane $version from $libdir/cmake/Talvane" "$work/last.log" || fail "find_package did not report Talvane $version from the prefix"
+quiet cmake --build "$work/via-find_package"
+run_host "$work/via-find_package/consumer_host" "$libdir"
+
+step "pkg-config, through CMake and on a plain compiler line"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+quiet cmake -S "$work/host" -B "$work/via-pkg-config" -DTALVANE_VIA=pkg-config
+quiet cmake --build "$work/via-pkg-config"
+run_host "$work/via-pkg-config/consumer_host" "$libdir"
+# shellcheck disable=SC2046  # the flags are meant to split
+quiet cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/plain_host" "$work/host/main.c" $(pkg-config --cflags --libs talvane)
+LD_LIBRARY_PATH=$libdir run_host "$work/plain_host" "$libdir"
+unset PKG_CONFIG_PATH
+
+# Built in its own folder, as many hosts are: Talvane as a subproject must
+# accept that, and build nothing but the library (the host checks this).
+step "add_subdirectory(talvane), in a host that builds in its source folder"
+cp -r tests/consumer/host "$work/host-in-source"
+quiet cmake -S "$work/host-in-source" -B "$work/host-in-source" -DTALVANE_VIA=add_subdirectory -DTALVANE_SOURCE_DIR="$source_dir"
+quiet cmake --build "$work/host-in-source"
+run_host "$work/host-in-source/consumer_host" "$work/host-in-source/talvane/src"
+
+step "Talvane's own tree refuses an in-source build"
+mkdir "$work/in-source"
+cp CMakeLists.txt "$work/in-source/"
+if cmake -S "$work/in-source" -B "$work/in-source" >"$work/last.log" 2>&1; then
+  fail "an in-source build of Talvane was accepted"
+fi
+grep -q "In-source builds are not supported" "$work/last.log" || { cat "$work/last.log" >&2; fail "in-source build failed for another reason"; }
+
+echo "consumer: all three ways built and printed '$expected'"
