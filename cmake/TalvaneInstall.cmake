@@ -6,11 +6,19 @@
 #                                   (Windows: bin/Talvane.dll, lib/libTalvane.dll.a)
 #   lib/cmake/Talvane/              find_package(Talvane 1.0) -> Talvane::talvane
 #   lib/pkgconfig/talvane.pc        pkg-config --cflags --libs talvane
-#   share/doc/Talvane/LICENSE
+#   share/doc/Talvane/              LICENSE, CHANGELOG.md and the two guides
 #
 # Every folder comes from GNUInstallDirs. The command-line tool installs
 # itself from tools/. talvane_core is linked into the shared library and is
 # neither installed nor exported.
+#
+# On by default also when Talvane is a subproject: a host that installs its
+# program needs the shared library beside it, and a host target that links
+# Talvane::talvane can only be exported if Talvane's target is too.
+option(TALVANE_INSTALL "Generate Talvane's install rules" ON)
+if(NOT TALVANE_INSTALL)
+  return()
+endif()
 include(CMakePackageConfigHelpers)
 
 set(TALVANE_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Talvane)
@@ -78,6 +86,10 @@ install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Talvane_Development)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+install(FILES
+    ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    ${PROJECT_SOURCE_DIR}/docs/format.md
+    ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT Talvane_Runtime)

@@ -42,7 +42,7 @@ quiet cmake --install "$work/build" --prefix "$prefix"
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$work/build/CMakeCache.txt")
 
 step "installed files and the version in each"
-for file in include/talvane.h share/doc/Talvane/LICENSE; do
+for file in include/talvane.h share/doc/Talvane/LICENSE share/doc/Talvane/format.md; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 for file in "libtalvane.so.$version" TalvaneConfig.cmake TalvaneConfigVersion.cmake talvane.pc; do
