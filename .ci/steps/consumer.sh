@@ -54,7 +54,8 @@ soname=$(readelf -d "$libdir/libtalvane.so.$version" | sed -n 's/.*(SONAME).*\[\
 [ "$soname" = "libtalvane.so.$major" ] || fail "SONAME is '$soname', not libtalvane.so.$major"
 pc_version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion talvane)
 [ "$pc_version" = "$version" ] || fail "talvane.pc says version '$pc_version', not $version"
-if [ -x "$prefix/bin/talvane" ]; then
+if [ -f tools/CMakeLists.txt ]; then  # the command-line tool, where it exists
+  [ -x "$prefix/bin/talvane" ] || fail "the talvane tool is not installed in $prefix/bin"
   "$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
 fi
 
