@@ -1,0 +1,149 @@
+// talvane dump FILE [--format text|tsv|json]
+//
+// Loads the file as the library does, with a sink around the table
+// builder that writes each entry the moment the table takes it. An entry
+// that the table refuses (a later duplicate) is not written, so the dump is
+// exactly the table, in file order; and since nothing is collected, a dump
+// of millions of entries needs no more memory than a load.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "escape.h"
+#include "loader/line_walk.h"
+#include "loader/read_file.h"
+#include "loader/table_builder.h"
+#include "table/string_table.h"
+
+namespace talvane_cli {
+namespace {
+
+enum class DumpFormat { kText, kTsv, kJson };
+
+constexpr std::array<OptionSpec, 1> kOptions{{{"format", true}}};
+
+// Writes entries one by one in one of the formats:
+//   text  3: [Menu] 1="Open"
+//   tsv   line<TAB>section<TAB>id<TAB>text, after a header row
+//   json  [ {"line": 3, "section": "Menu", "id": 1, "text": "Open"}, ... ]
+class EntryWriter {
+ public:
+  EntryWriter(Output& out, DumpFormat format) : out_(out), format_(format) {}
+
+  void Begin() {
+    if (format_ == DumpFormat::kTsv) out_ << "line\tsection\tid\ttext\n";
+    if (format_ == DumpFormat::kJson) out_ << '[';
+  }
+
+  void Entry(std::uint64_t line, std::string_view section, std::uint32_t id, std::string_view text) {
+    switch (format_) {
+      case DumpFormat::kText:
+        out_ << line << ": [";
+        WriteEscaped(out_, section, Escaping::kDoubleQuoted);
+        out_ << "] " << id << "=\"";
+        WriteEscaped(out_, text, Escaping::kDoubleQuoted);
+        out_ << "\"\n";
+        break;
+      case DumpFormat::kTsv:
+        out_ << line << '\t';
+        WriteEscaped(out_, section, Escaping::kTsv);
+        out_ << '\t' << id << '\t';
+        WriteEscaped(out_, text, Escaping::kTsv);
+        out_ << '\n';
+        break;
+      case DumpFormat::kJson:
+        out_ << (first_ ? "\n" : ",\n") << "  {\"line\": " << line << ", \"section\": \"";
+        WriteEscaped(out_, section, Escaping::kJson);
+        out_ << "\", \"id\": " << id << ", \"text\": \"";
+        WriteEscaped(out_, text, Escaping::kJson);
+        out_ << "\"}";
+        break;
+    }
+    first_ = false;
+  }
+
+  void End() {
+    if (format_ == DumpFormat::kJson) out_ << (first_ ? "]\n" : "\n]\n");
+  }
+
+ private:
+  Output& out_;
+  DumpFormat format_;
+  bool first_ = true;
+};
+
+// The line walk's sink: the table builder, and a writer told of every entry
+// the table keeps.
+class DumpSink {
+ public:
+  static constexpr bool kCountLines = true;
+
+  DumpSink(talvane::StringTable& table, talvane::TableBuilder& builder, EntryWriter& writer)
+      : table_(table), builder_(builder), writer_(writer) {}
+
+  void OnHeader(const talvane::Line& line, std::string_view name) {
+    // The walk's view of the name lasts only for this call: the builder
+    // packs texts over it later.
+    section_.assign(name);
+    builder_.OnHeader(line, name);
+  }
+
+  void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
+    if (!builder_.OnEntry(line, id_text, id, text)) return;
+    // The text as the table now holds it, where the builder packed it.
+    const talvane::TextRef* stored = table_.FindRef(builder_.current_section(), id);
+    writer_.Entry(line.number, section_, id, std::string_view(table_.mutable_texts() + stored->offset, stored->length));
+  }
+
+  void OnIgnored(const talvane::Line&, talvane::IgnoredLine) noexcept {}
+  void OnNul(std::uint64_t, std::uint64_t) noexcept {}
+
+ private:
+  talvane::StringTable& table_;
+  talvane::TableBuilder& builder_;
+  EntryWriter& writer_;
+  std::string section_;
+};
+
+}  // namespace
+
+int RunDump(Context& context, const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  if (const auto problem = ParseArgs(args, kOptions, &parsed)) return ReportUsageError(context, *problem, kDumpSynopsis);
+  if (parsed.positionals.empty()) return ReportUsageError(context, "missing FILE", kDumpSynopsis);
+  if (parsed.positionals.size() > 1) {
+    return ReportUsageError(context, "unexpected argument '" + parsed.positionals[1] + "'", kDumpSynopsis);
+  }
+  DumpFormat format = DumpFormat::kText;
+  if (const auto name = parsed.Value("format")) {
+    if (*name == "text") {
+      format = DumpFormat::kText;
+    } else if (*name == "tsv") {
+      format = DumpFormat::kTsv;
+    } else if (*name == "json") {
+      format = DumpFormat::kJson;
+    } else {
+      return ReportUsageError(context, "unknown format '" + *name + "'", kDumpSynopsis);
+    }
+  }
+  const std::string& path = parsed.positionals[0];
+
+  talvane::ByteBuffer file;
+  if (const auto status = talvane::ReadWholeFile(path.c_str(), context.files, &file);
+      status != talvane::LoadStatus::kOk) {
+    return ReportLoadFailure(context, path, status);
+  }
+  talvane::StringTable table;
+  talvane::TableBuilder builder(table, std::move(file));
+  EntryWriter writer(context.out, format);
+  DumpSink sink(table, builder, writer);
+  writer.Begin();
+  talvane::WalkLines(builder.text(), sink);
+  writer.End();
+  return kExitOk;
+}
+
+}  // namespace talvane_cli

@@ -1,0 +1,83 @@
+// talvane get FILE SECTION ID [--default TEXT] [--capacity N]
+//
+// Prints exactly what GetResourceString would put in the host's buffer: the
+// same load, the same trimming and key, the same copy rule. Without
+// --capacity the buffer is as large as the text, so nothing is cut.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/copy_text.h"
+#include "command_line.h"
+#include "commands.h"
+#include "loader/loader.h"
+#include "table/entry_key.h"
+#include "table/string_table.h"
+
+namespace talvane_cli {
+namespace {
+
+constexpr std::array<OptionSpec, 2> kOptions{{{"default", true}, {"capacity", true}}};
+
+// What the copy rule leaves in a buffer of `capacity` bytes, up to its
+// terminator. The copy writes at most text.size() + 1 bytes, so a buffer of
+// that size, given as the capacity when it is the smaller, holds the same
+// bytes as the host's would: a capacity of 4 GiB costs no 4 GiB.
+std::string CopiedText(std::string_view text, std::optional<std::uint32_t> capacity) {
+  if (!capacity) return std::string(text);
+  const std::uint64_t needed = static_cast<std::uint64_t>(text.size()) + 1;
+  const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(*capacity, needed));
+  std::string buffer(size, '\0');
+  talvane::CopyText(text, buffer.data(), size);
+  buffer.resize(std::min<std::size_t>(buffer.find('\0'), buffer.size()));
+  return buffer;
+}
+
+}  // namespace
+
+int RunGet(Context& context, const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  if (const auto problem = ParseArgs(args, kOptions, &parsed)) return ReportUsageError(context, *problem, kGetSynopsis);
+  if (parsed.positionals.size() < 3) {
+    static constexpr std::array<std::string_view, 3> kNames{"FILE", "SECTION", "ID"};
+    return ReportUsageError(context, "missing " + std::string(kNames[parsed.positionals.size()]), kGetSynopsis);
+  }
+  if (parsed.positionals.size() > 3) {
+    return ReportUsageError(context, "unexpected argument '" + parsed.positionals[3] + "'", kGetSynopsis);
+  }
+  const std::string& path = parsed.positionals[0];
+  const std::string& section = parsed.positionals[1];
+  const std::optional<std::uint32_t> id = ParseUint32(parsed.positionals[2]);
+  if (!id) {
+    return ReportUsageError(context, "ID must be a number from 0 to 4294967295, not '" + parsed.positionals[2] + "'",
+                            kGetSynopsis);
+  }
+  std::optional<std::uint32_t> capacity;
+  if (const auto text = parsed.Value("capacity")) {
+    capacity = ParseUint32(*text);
+    if (!capacity) {
+      return ReportUsageError(context, "--capacity must be a number from 0 to 4294967295, not '" + *text + "'",
+                              kGetSynopsis);
+    }
+  }
+  const std::optional<std::string> default_text = parsed.Value("default");
+
+  std::unique_ptr<talvane::StringTable> table;
+  if (const auto status = talvane::LoadStringTable(path.c_str(), context.files, &table);
+      status != talvane::LoadStatus::kOk) {
+    return ReportLoadFailure(context, path, status);
+  }
+  const talvane::EntryKey key = talvane::BuildEntryKey(talvane::TrimSpaces(section.c_str()), *id);
+  if (const auto text = table->Find(key)) {
+    context.out << CopiedText(*text, capacity) << '\n';
+    return kExitOk;
+  }
+  // A default is a C string: an argument cannot hold a NUL, so its length is its size.
+  if (default_text) context.out << CopiedText(*default_text, capacity) << '\n';
+  return kExitFinding;
+}
+
+}  // namespace talvane_cli
