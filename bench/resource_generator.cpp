@@ -92,6 +92,13 @@ std::string MakeSectionName(Random& random, std::size_t serial) {
   return name;
 }
 
+std::string HeaderLine(const std::string& name) {
+  std::string line = "[";
+  line += name;
+  line += ']';
+  return line;
+}
+
 std::string FlipCase(Random& random, std::string name) {
   for (char& c : name) {
     if (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && random.Percent(50)) c = static_cast<char>(c ^ 0x20);
@@ -166,7 +173,7 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
       GeneratedSection& section = manifest->sections[reopens.front().section];
       reopens.erase(reopens.begin());
       out.Line("");
-      out.Line("[" + FlipCase(random, section.name) + "]");
+      out.Line(HeaderLine(FlipCase(random, section.name)));
       const auto duplicates = random.Between(3, 15);
       for (std::uint64_t i = 0; i < duplicates && written < options.entries; ++i) {
         write_entry(section.ids[random.Between(0, section.ids.size() - 1)]);
@@ -186,10 +193,14 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
     GeneratedSection section{MakeSectionName(random, serial), MakeIds(random, wanted)};
     out.Line("");
     if (random.Percent(30)) out.Line(Remark(random));
-    out.Line("[" + section.name + "]");
+    out.Line(HeaderLine(section.name));
     for (const std::uint32_t id : section.ids) write_entry(id);
     manifest->sections.push_back(std::move(section));
-    if (random.Percent(5)) reopens.push_back(Reopen{serial, written + random.Between(1000, 20000)});
+    if (random.Percent(5)) {
+      // Later in the file, and soon enough that small files have some too.
+      const std::uint64_t latest = std::clamp<std::uint64_t>(options.entries / 4, 200, 20000);
+      reopens.push_back(Reopen{serial, written + random.Between(100, latest)});
+    }
   }
   out.Flush();
   if (out.failed() || std::fflush(file.get()) != 0) return false;
