@@ -313,6 +313,11 @@ class CheckSink {
         report_.Warning(line.number, column) << "entry without an id is read as id 0\n";
         return;
       case IdShape::kNoDigits:
+        if (const char c = id_text[reading.at]; c == ';' || c == '#') {
+          report_.Warning(line.number, column)
+              << "a remark with '=' is read as an entry with id 0 (only lines without '=' are ignored)\n";
+          return;
+        }
         WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
         report_.out() << " has no digits; read as id 0\n";
         return;

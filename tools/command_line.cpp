@@ -20,7 +20,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+    // Options are "--name" only: "-1" is an id, "-x" a section.
+    if (options_ended || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
       parsed->positionals.push_back(arg);
       continue;
     }
@@ -28,7 +29,6 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
       options_ended = true;
       continue;
     }
-    if (arg[1] != '-') return "unknown option '" + arg + "'";
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });

@@ -1,7 +1,8 @@
 // Command-line arguments: positionals and --options, in any order.
 //
-// An option is "--name", "--name VALUE" or "--name=VALUE"; "--" ends the
-// options, so that a section named "-x" can still be given.
+// An option is "--name", "--name VALUE" or "--name=VALUE"; anything else,
+// "-1" and "-x" included, is a positional. "--" ends the options, so that
+// a section named "--x" can still be given.
 #pragma once
 
 #include <cstdint>

@@ -40,8 +40,8 @@ constexpr std::string_view kHelp =
     "  talvane --version   the version\n"
     "\n"
     "Options may come before or after the other arguments; after \"--\" every\n"
-    "argument is taken as it is (for a SECTION that begins with \"-\"). A usage\n"
-    "error exits with status 2.\n";
+    "argument is taken as it is (for a SECTION that begins with \"--\" or is \"-h\").\n"
+    "A usage error exits with status 2.\n";
 
 constexpr std::string_view kToolSynopsis = "talvane get|dump|check FILE ..., or talvane --help";
 
