@@ -5,7 +5,8 @@
  * malloc_usable_size reports them, so rounding counts) and its high-water
  * mark. Every contender allocates through them, libstdc++'s operator new and
  * the Talvane library included, so "heap after load" and "peak during load"
- * are measured the same way for all. Builds with a sanitizer (which brings
+ * are measured the same way for all. Anonymous memory mapped with mmap()
+ * counts too, by the pages mapped. Builds with a sanitizer (which brings
  * its own allocator) get a stub that reports nothing. */
 #ifndef TALVANE_BENCH_HEAP_COUNTER_H
 #define TALVANE_BENCH_HEAP_COUNTER_H

@@ -298,11 +298,10 @@ void WriteCsv(const std::string& path, const Results& results) {
   }
   std::fprintf(out, "entries,variant,contender,metric,value\n");
   for (const Key& key : results.order()) {
-    const auto& [entries, variant, name] = key;
     const Figures& f = results.get(key);
     auto row = [&](const char* metric, double value) {
-      std::fprintf(out, "%llu,%s,%s,%s,%.6g\n", static_cast<unsigned long long>(entries), variant.c_str(), name.c_str(),
-                   metric, value);
+      std::fprintf(out, "%llu,%s,%s,%s,%.6g\n", static_cast<unsigned long long>(std::get<0>(key)),
+                   std::get<1>(key).c_str(), std::get<2>(key).c_str(), metric, value);
     };
     row("file_bytes", static_cast<double>(f.file_bytes));
     row("entry_lines", static_cast<double>(f.entry_lines));

@@ -1,5 +1,6 @@
 #include "table/string_table.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -37,7 +38,9 @@ StringTable::SectionRef StringTable::AddSection(const EntryKey& key) {
     throw std::bad_alloc();
   }
   if (2 * (sections_.size() + 1) > index_.size()) GrowIndex();
-  sections_.reserve(sections_.size() + 1);  // so that nothing below can fail half-way
+  // Room first, so that nothing below can fail half-way; doubling, since
+  // reserving one more each time would move every section at every new one.
+  if (sections_.size() == sections_.capacity()) sections_.reserve(std::max<std::size_t>(16, 2 * sections_.capacity()));
   const auto name_offset = static_cast<std::uint32_t>(names_.size());
   AppendFolded(key.section, names_);
   sections_.push_back(Section{name_offset, static_cast<std::uint32_t>(key.section.size()), SectionIds{}});
