@@ -1,0 +1,121 @@
+#include "allocation_faults.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The system's allocator, behind the linker's --wrap=malloc and friends.
+extern "C" {
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+void* __real_realloc(void* block, std::size_t size);
+void __real_free(void* block);
+}
+
+namespace talvane_faults {
+namespace {
+
+std::atomic<bool> window_open{false};
+std::atomic<std::uint64_t> fail_at{0};
+std::atomic<std::uint64_t> calls{0};
+std::atomic<bool> failed{false};
+std::atomic<std::int64_t> live{0};
+std::atomic<std::size_t> largest{0};
+
+// Numbers one allocation call; true when this one is to fail.
+bool ShouldFail(std::size_t size) noexcept {
+  if (!window_open.load(std::memory_order_relaxed)) return false;
+  const std::uint64_t number = calls.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (size > largest.load(std::memory_order_relaxed)) largest.store(size, std::memory_order_relaxed);
+  if (number != fail_at.load(std::memory_order_relaxed)) return false;
+  failed.store(true, std::memory_order_relaxed);
+  return true;
+}
+
+void Taken(const void* block) noexcept {
+  if (block != nullptr && window_open.load(std::memory_order_relaxed)) live.fetch_add(1, std::memory_order_relaxed);
+}
+
+void GivenBack(const void* block) noexcept {
+  if (block != nullptr && window_open.load(std::memory_order_relaxed)) live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void* Allocate(std::size_t size) noexcept {
+  if (ShouldFail(size)) return nullptr;
+  void* block = __real_malloc(size == 0 ? 1 : size);
+  Taken(block);
+  return block;
+}
+
+void Release(void* block) noexcept {
+  GivenBack(block);
+  __real_free(block);
+}
+
+void* AllocateOrThrow(std::size_t size) {
+  if (void* block = Allocate(size)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+AllocationWindow::AllocationWindow(std::uint64_t fail_at_call) noexcept {
+  fail_at.store(fail_at_call);
+  calls.store(0);
+  failed.store(false);
+  live.store(0);
+  largest.store(0);
+  window_open.store(true);
+}
+
+AllocationWindow::~AllocationWindow() { Close(); }
+
+Tally AllocationWindow::Close() noexcept {
+  if (open_) {
+    window_open.store(false);
+    open_ = false;
+  }
+  return Tally{calls.load(), failed.load(), live.load(), largest.load()};
+}
+
+}  // namespace talvane_faults
+
+using talvane_faults::Allocate;
+using talvane_faults::AllocateOrThrow;
+using talvane_faults::Release;
+
+extern "C" {
+
+void* __wrap_malloc(std::size_t size) { return Allocate(size); }
+
+void* __wrap_calloc(std::size_t count, std::size_t size) {
+  if (talvane_faults::ShouldFail(count * size)) return nullptr;
+  void* block = __real_calloc(count, size);
+  talvane_faults::Taken(block);
+  return block;
+}
+
+void* __wrap_realloc(void* block, std::size_t size) {
+  if (talvane_faults::ShouldFail(size)) return nullptr;
+  void* moved = __real_realloc(block, size);
+  // A new block from null, or a block given back for size 0; otherwise the
+  // count stays as it was.
+  if (block == nullptr) talvane_faults::Taken(moved);
+  else if (size == 0 && moved == nullptr) talvane_faults::GivenBack(block);
+  return moved;
+}
+
+void __wrap_free(void* block) { Release(block); }
+
+}  // extern "C"
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* block) noexcept { Release(block); }
+void operator delete[](void* block) noexcept { Release(block); }
+void operator delete(void* block, std::size_t) noexcept { Release(block); }
+void operator delete[](void* block, std::size_t) noexcept { Release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
