@@ -59,6 +59,47 @@ if [ -f tools/CMakeLists.txt ]; then  # the command-line tool, where it exists
   "$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
 fi
 
+# docs/format.md shows, after each example file, what `talvane check`
+# says about it. The installed tool must still say exactly that. In the
+# examples <TAB>, <BOM> and <NUL> stand for bytes that a page cannot show.
+check_guide_examples() {  # check_guide_examples TOOL GUIDE
+  local tool=$1 guide=$2 folder=$work/guide line number=0 fence="" start=0 checked=0 got expected
+  local body=() text=()
+  mkdir -p "$folder"
+  while IFS= read -r line; do
+    number=$((number + 1))
+    if [[ $line != '```'* ]]; then
+      [ -z "$fence" ] || body+=("$line")
+      continue
+    fi
+    if [ -z "$fence" ]; then  # a block opens
+      fence=${line#'```'}
+      fence=${fence:-plain}
+      body=()
+      start=$number
+      continue
+    fi
+    if [ "$fence" = console ] && [ "${body[0]-}" = '$ talvane check texts.txt' ]; then
+      printf '%s\n' "${text[@]}" | sed 's/<TAB>/\t/g; s/<BOM>/\xef\xbb\xbf/g; s/<NUL>/\x00/g' >"$folder/texts.txt"
+      got=$(cd "$folder" && "$tool" check texts.txt) || true
+      expected=$(printf '%s\n' "${body[@]:1}")
+      if [ "$got" != "$expected" ]; then
+        diff <(echo "$expected") <(echo "$got") >&2 || true
+        fail "$guide:$start: talvane check prints something else than the page shows (diff: page < > tool)"
+      fi
+      checked=1
+    elif [ "$fence" != console ]; then
+      text=("${body[@]}")
+    fi
+    fence=""
+  done <"$guide"
+  [ "$checked" = 1 ] || fail "$guide shows no output of talvane check"
+}
+if [ -x "$prefix/bin/talvane" ]; then
+  step "the examples in docs/format.md, checked with the installed tool"
+  check_guide_examples "$prefix/bin/talvane" docs/format.md
+fi
+
 # Runs a built host on the example file and checks what it printed and
 # which libtalvane it loaded.
 run_host() {  # run_host PROGRAM LIBRARY_FOLDER
