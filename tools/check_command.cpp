@@ -221,7 +221,13 @@ class CheckSink {
     } else if (report_.Wants(line.number)) {
       WriteQuoted(report_.Warning(line.number, ColumnOf(line, id_text.data())) << "duplicate entry ",
                   talvane::EntryKeyText(talvane::BuildEntryKey(section_name_, id)));
-      report_.out() << " is dropped; the entry on line " << *winner << " wins\n";
+      report_.out() << " is dropped; ";
+      // Only a file changed between the walks leaves the winner unseen.
+      if (winner != nullptr && *winner != kNoLine) {
+        report_.out() << "the entry on line " << *winner << " wins\n";
+      } else {
+        report_.out() << "an earlier entry wins\n";
+      }
     }
   }
 
@@ -377,7 +383,10 @@ talvane::LoadStatus WalkOnce(Context& context, const std::string& path, Reporter
   talvane::StringTable table;
   talvane::TableBuilder builder(table, std::move(file));
   CheckSink sink(table, builder, report, duplicates, walk);
-  talvane::WalkLines(builder.text(), sink);
+  if (const auto status = WalkWithinMemory([&] { talvane::WalkLines(builder.text(), sink); });
+      status != talvane::LoadStatus::kOk) {
+    return status;
+  }
   *entries = table.entry_count();
   *sections = table.section_count();
   return talvane::LoadStatus::kOk;

@@ -1,6 +1,8 @@
 // The commands of the talvane tool, and what they share.
 #pragma once
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,21 @@ int ReportUsageError(Context& context, std::string_view problem, std::string_vie
 
 // "talvane: cannot load 'FILE': no such file" on stderr; returns kExitFailure.
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status);
+
+// Runs `walk` (a walk that files entries in a table) and tells whether
+// memory ran out on the way, as the loader would: a container's
+// length_error means the same to a user.
+template <class Walk>
+talvane::LoadStatus WalkWithinMemory(Walk&& walk) {
+  try {
+    walk();
+    return talvane::LoadStatus::kOk;
+  } catch (const std::bad_alloc&) {
+    return talvane::LoadStatus::kOutOfMemory;
+  } catch (const std::length_error&) {
+    return talvane::LoadStatus::kOutOfMemory;
+  }
+}
 
 // Each takes the arguments after its name.
 int RunGet(Context& context, const std::vector<std::string>& args);

@@ -141,7 +141,10 @@ int RunDump(Context& context, const std::vector<std::string>& args) {
   EntryWriter writer(context.out, format);
   DumpSink sink(table, builder, writer);
   writer.Begin();
-  talvane::WalkLines(builder.text(), sink);
+  if (const auto status = WalkWithinMemory([&] { talvane::WalkLines(builder.text(), sink); });
+      status != talvane::LoadStatus::kOk) {
+    return ReportLoadFailure(context, path, status);
+  }
   writer.End();
   return kExitOk;
 }

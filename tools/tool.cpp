@@ -1,7 +1,6 @@
 #include "tool.h"
 
 #include <new>
-#include <stdexcept>
 
 #include "commands.h"
 
@@ -89,12 +88,7 @@ int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talv
   try {
     status = Dispatch(context, args);
   } catch (const std::bad_alloc&) {
-    // A container's length_error is no different to a user: the file
-    // asks for more memory than there is.
-    out.Flush();
-    err << "talvane: out of memory\n";
-    status = kExitFailure;
-  } catch (const std::length_error&) {
+    // Outside a load (a load says which file it was): the arguments, the output.
     out.Flush();
     err << "talvane: out of memory\n";
     status = kExitFailure;
