@@ -5,8 +5,9 @@
 # CMake package, against the installed pkg-config file, and with Talvane's
 # source added as a subproject. Each run must print a text of the example
 # file, from the library it was meant to load. On the way it checks that the
-# one version number in project() reached every installed place, and that
-# Talvane's own tree refuses an in-source build.
+# one version number in project() reached every installed place, that the
+# installed tool still says what docs/format.md shows for its examples, and
+# that Talvane's own tree refuses an in-source build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
