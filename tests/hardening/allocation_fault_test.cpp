@@ -55,6 +55,8 @@ const std::vector<FaultFile> kFiles = {
     {"ScatteredIds", ScatteredIds()},
     {"ManySections", ManySections(300)},
     {"LongNameAndText", "[" + std::string(5000, 'N') + "]\n1=" + std::string(100000, 't') + "\n"},
+    // Large enough for the file buffer to be mapped rather than allocated.
+    {"FiveMegabytes", "[Big]\n1=" + std::string(5 << 20, 'b') + "\n2=two\n[Small]\n1=one\n"},
 };
 
 class AllocationFaults : public testing::TestWithParam<FaultFile> {};
@@ -102,13 +104,16 @@ TEST_P(AllocationFaults, EveryAllocationOfALoadFailsCleanly) {
     ++points_failed;
     if (handle == nullptr) {
       EXPECT_EQ(load.live, 0) << "blocks left behind by a failed load";
+      EXPECT_EQ(load.mapped, 0) << "bytes left mapped by a failed load";
       continue;
     }
     ++coped;
     EXPECT_EQ(LibraryAnswers(handle, lookups, capacity), undisturbed);
     AllocationWindow release;
     ReleaseTalvane(handle);
-    EXPECT_EQ(load.live + release.Close().live, 0) << "blocks left behind by a load and its release";
+    const Tally released = release.Close();
+    EXPECT_EQ(load.live + released.live, 0) << "blocks left behind by a load and its release";
+    EXPECT_EQ(load.mapped + released.mapped, 0) << "bytes left mapped by a load and its release";
   }
   std::printf("[ faults   ] %s: %llu allocation points failed in turn, %llu of them survived by the load\n",
               file.name.c_str(), static_cast<unsigned long long>(points_failed),
@@ -123,7 +128,9 @@ TEST_P(AllocationFaults, ReleaseGivesBackEverythingTheLoadTook) {
   const TalvaneHandle handle = InitTalvane(path.c_str());
   ASSERT_NE(handle, nullptr);
   ReleaseTalvane(handle);
-  EXPECT_EQ(window.Close().live, 0);
+  const Tally tally = window.Close();
+  EXPECT_EQ(tally.live, 0);
+  EXPECT_EQ(tally.mapped, 0);
 }
 
 std::string FaultFileName(const testing::TestParamInfo<FaultFile>& info) { return info.param.name; }
@@ -177,6 +184,7 @@ TEST(LoadAllocations, RefusedFilesTakeNoFileSizedBlock) {
     ReleaseTalvane(handle);
     EXPECT_LT(load.largest, std::size_t{1} << 20);
     EXPECT_EQ(load.live, 0);
+    EXPECT_EQ(load.mapped, 0);
   }
 }
 

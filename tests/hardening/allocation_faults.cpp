@@ -1,5 +1,8 @@
 #include "allocation_faults.h"
 
+#include <sys/mman.h>
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,6 +13,8 @@ void* __real_malloc(std::size_t size);
 void* __real_calloc(std::size_t count, std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
 void __real_free(void* block);
+void* __real_mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
+int __real_munmap(void* address, std::size_t length);
 }
 
 namespace talvane_faults {
@@ -20,6 +25,7 @@ std::atomic<std::uint64_t> fail_at{0};
 std::atomic<std::uint64_t> calls{0};
 std::atomic<bool> failed{false};
 std::atomic<std::int64_t> live{0};
+std::atomic<std::int64_t> mapped{0};
 std::atomic<std::size_t> largest{0};
 
 // Numbers one allocation call; true when this one is to fail.
@@ -30,6 +36,10 @@ bool ShouldFail(std::size_t size) noexcept {
   if (number != fail_at.load(std::memory_order_relaxed)) return false;
   failed.store(true, std::memory_order_relaxed);
   return true;
+}
+
+void Mapped(std::int64_t bytes) noexcept {
+  if (window_open.load(std::memory_order_relaxed)) mapped.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 void Taken(const void* block) noexcept {
@@ -64,6 +74,7 @@ AllocationWindow::AllocationWindow(std::uint64_t fail_at_call) noexcept {
   calls.store(0);
   failed.store(false);
   live.store(0);
+  mapped.store(0);
   largest.store(0);
   window_open.store(true);
 }
@@ -75,7 +86,7 @@ Tally AllocationWindow::Close() noexcept {
     window_open.store(false);
     open_ = false;
   }
-  return Tally{calls.load(), failed.load(), live.load(), largest.load()};
+  return Tally{calls.load(), failed.load(), live.load(), mapped.load(), largest.load()};
 }
 
 }  // namespace talvane_faults
@@ -106,6 +117,19 @@ void* __wrap_realloc(void* block, std::size_t size) {
 }
 
 void __wrap_free(void* block) { Release(block); }
+
+void* __wrap_mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
+  if (talvane_faults::ShouldFail(length)) return MAP_FAILED;
+  void* const mapping = __real_mmap(address, length, protection, flags, fd, offset);
+  if (mapping != MAP_FAILED) talvane_faults::Mapped(static_cast<std::int64_t>(length));
+  return mapping;
+}
+
+int __wrap_munmap(void* address, std::size_t length) {
+  const int result = __real_munmap(address, length);
+  if (result == 0) talvane_faults::Mapped(-static_cast<std::int64_t>(length));
+  return result;
+}
 
 }  // extern "C"
 
