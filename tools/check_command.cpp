@@ -106,11 +106,6 @@ class DuplicateKeys {
   bool empty() const noexcept { return keys_.empty(); }
 
   // Sorts the keys for the second walk.
-  void Compact() {
-    std::sort(keys_.begin(), keys_.end());
-    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
-    compacted_ = keys_.size();
-  }
   void PrepareWinners() {
     Compact();
     winner_lines_.assign(keys_.size(), kNoLine);
@@ -124,8 +119,14 @@ class DuplicateKeys {
   }
 
  private:
+  void Compact() {
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    compacted_ = keys_.size();
+  }
+
   std::vector<KeyCode> keys_;
-  std::size_t compacted_ = 0;
+  std::size_t compacted_ = 0;  // how many keys the last compaction left
   std::vector<std::uint64_t> winner_lines_;
 };
 

@@ -39,8 +39,8 @@ int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStat
 // Runs `walk` (a walk that files entries in a table) and tells whether
 // memory ran out on the way, as the loader would: a container's
 // length_error means the same to a user.
-template <class Walk>
-talvane::LoadStatus WalkWithinMemory(Walk&& walk) {
+template <class Function>
+talvane::LoadStatus WalkWithinMemory(Function&& walk) {
   try {
     walk();
     return talvane::LoadStatus::kOk;
