@@ -21,7 +21,7 @@ std::size_t HashSlotOf(std::uint32_t id, std::size_t mask) noexcept {
 }  // namespace
 
 bool SectionIds::Insert(std::uint32_t id, TextRef text) {
-  if (!hashed_) {
+  if (hash_.empty()) {
     if (dense_.empty()) {
       dense_.push_back(text);
       base_ = id;
@@ -96,7 +96,6 @@ void SectionIds::MoveToHash() {
   }
   hash_.swap(table);
   std::vector<TextRef>().swap(dense_);
-  hashed_ = true;
 }
 
 }  // namespace talvane

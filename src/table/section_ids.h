@@ -30,7 +30,7 @@ class SectionIds {
 
   // The text filed under `id`, or null.
   const TextRef* Find(std::uint32_t id) const noexcept {
-    if (!hashed_) {
+    if (hash_.empty()) {
       const std::uint32_t index = id - base_;  // wraps for ids below base_
       if (index < dense_.size() && dense_[index].present()) return &dense_[index];
       return nullptr;
@@ -54,11 +54,12 @@ class SectionIds {
   void MoveToHash();
   static std::vector<HashSlot> MakeHash(std::size_t capacity);
 
+  // What a lookup reads comes first. The ids are hashed exactly when
+  // hash_ holds slots.
   std::vector<TextRef> dense_;   // dense_[id - base_]
-  std::vector<HashSlot> hash_;   // power-of-two size, at most half full
   std::uint32_t base_ = 0;
   std::uint32_t count_ = 0;
-  bool hashed_ = false;
+  std::vector<HashSlot> hash_;   // power-of-two size, at most half full
 };
 
 }  // namespace talvane

@@ -57,7 +57,9 @@ class StringTable {
   std::size_t entry_count() const noexcept;
 
  private:
-  struct Section {
+  // One cache line each, so that a lookup's name check and id step read
+  // one line of this array, not two.
+  struct alignas(64) Section {
     std::uint32_t name_offset;  // folded name in names_
     std::uint32_t name_length;
     SectionIds ids;
