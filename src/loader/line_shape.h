@@ -46,7 +46,7 @@ inline bool StartsWithByteOrderMark(std::string_view line) noexcept {
   return line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
 }
 
-// What keeps a line that is no header from looking like one, or kNone.
+// What keeps a line that looks like a header from being one, or kNone.
 enum class HeaderMiss {
   kNone,                     // the line does not look like a header at all
   kWhiteSpaceBeforeBracket,  // a tab (or other white space but the space) before "["
