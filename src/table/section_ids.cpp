@@ -36,7 +36,7 @@ bool SectionIds::Insert(std::uint32_t id, TextRef text) {
         ++count_;
         return true;
       }
-      if (index + 1 <= 2 * (std::uint64_t{count_} + 1) + kDenseSlack) {
+      if (index + 1 <= kDenseSlotsPerId * (std::uint64_t{count_} + 1) + kDenseSlack) {
         dense_.resize(static_cast<std::size_t>(index + 1));  // new slots are absent
         dense_[static_cast<std::size_t>(index)] = text;
         ++count_;

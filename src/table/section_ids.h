@@ -46,7 +46,11 @@ class SectionIds {
     TextRef text;  // absent: the slot is free
   };
 
-  // A dense array may be at most this much larger than twice its count.
+  // A dense array may hold up to three slots per id present (and this many
+  // more): at 8 bytes a slot that is no more than the hash takes, with its
+  // 12-byte slots at most half full, and it keeps runs with many small
+  // gaps (ids stepping by 2 or 10 now and then) off the hash.
+  static constexpr std::uint64_t kDenseSlotsPerId = 3;
   static constexpr std::uint64_t kDenseSlack = 16;
 
   const TextRef* FindHashed(std::uint32_t id) const noexcept;
