@@ -20,7 +20,7 @@ std::size_t HashSlotOf(std::uint32_t id, std::size_t mask) noexcept {
 
 }  // namespace
 
-bool SectionIds::Insert(std::uint32_t id, TextRef text) {
+bool SectionIds::InsertElsewhere(std::uint32_t id, TextRef text) {
   if (hash_.empty()) {
     if (dense_.empty()) {
       dense_.push_back(text);

@@ -26,7 +26,15 @@ class SectionIds {
  public:
   // Files `text` under `id` unless the id holds a text already. Returns
   // whether it was added. Throws std::bad_alloc with the ids unchanged.
-  bool Insert(std::uint32_t id, TextRef text);
+  bool Insert(std::uint32_t id, TextRef text) {
+    // Most entries of a file are the next id of a run: appended in place.
+    if (hash_.empty() && id >= base_ && id - base_ == dense_.size() && dense_.size() < dense_.capacity()) {
+      dense_.push_back(text);
+      ++count_;
+      return true;
+    }
+    return InsertElsewhere(id, text);
+  }
 
   // The text filed under `id`, or null.
   const TextRef* Find(std::uint32_t id) const noexcept {
@@ -54,6 +62,7 @@ class SectionIds {
   static constexpr std::uint64_t kDenseSlack = 16;
 
   const TextRef* FindHashed(std::uint32_t id) const noexcept;
+  bool InsertElsewhere(std::uint32_t id, TextRef text);
   bool InsertHashed(std::uint32_t id, TextRef text);
   void MoveToHash();
   static std::vector<HashSlot> MakeHash(std::size_t capacity);
