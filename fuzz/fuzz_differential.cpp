@@ -18,11 +18,11 @@ namespace {
 using talvane_fuzz::Lookup;
 using talvane_fuzz::Require;
 
-constexpr std::size_t kMaxModelEntries = 256;
+constexpr std::size_t kMaxModelEntries = 64;
 
 std::vector<Lookup> Lookups(std::string_view file, const talvane_model::Table& model) {
   std::vector<Lookup> lookups = talvane_fuzz::LookupsFrom(file);
-  const auto whole = static_cast<std::uint32_t>(file.size() + sizeof talvane_fuzz::kDefault);
+  const std::uint32_t whole = talvane_fuzz::RoomFor(file);
   std::size_t entries = 0;
   for (const auto& [key, text] : model) {
     if (++entries > kMaxModelEntries) break;

@@ -60,10 +60,10 @@ Written CheckCopyRule(const Result& result, std::uint32_t capacity) {
   return Written{true, buffer.substr(0, terminator)};
 }
 
-void CheckLookup(std::string_view file, TalvaneHandle handle, TalvaneHandle again, const Lookup& lookup) {
+void CheckLookup(std::string_view file, TalvaneHandle handle, TalvaneHandle again, const Lookup& lookup,
+                 std::uint32_t whole_capacity) {
   const Result cut = Run(handle, lookup, lookup.capacity);
   const Written written = CheckCopyRule(cut, lookup.capacity);
-  const auto whole_capacity = static_cast<std::uint32_t>(file.size() + sizeof talvane_fuzz::kDefault);
   const Result whole = Run(handle, lookup, whole_capacity);
   const Written whole_written = CheckCopyRule(whole, whole_capacity);
   Require(whole.found == cut.found, "the capacity changed whether the entry was found");
@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TalvaneHandle handle = InitTalvane(path.c_str());
   const TalvaneHandle again = InitTalvane(path.c_str());
   Require(handle != nullptr && again != nullptr, "a regular file did not load");
-  for (const Lookup& lookup : talvane_fuzz::LookupsFrom(file)) CheckLookup(file, handle, again, lookup);
+  const std::uint32_t room = talvane_fuzz::RoomFor(file);
+  for (const Lookup& lookup : talvane_fuzz::LookupsFrom(file)) CheckLookup(file, handle, again, lookup, room);
 
   char untouched[4] = {'a', 'b', 'c', 'd'};
   Require(GetResourceString(nullptr, "", 0, untouched, sizeof untouched, "x") == 0, "a null handle found an entry");

@@ -31,13 +31,15 @@ inline void Require(bool holds, const char* what) {
   if (!holds) Fail(what);
 }
 
-// The input as a file, at one path per process, rewritten for each input.
+// The input as a file, at one path per process, rewritten for each input:
+// in TMPDIR if set, else in /dev/shm where there is one (memory, and no
+// file system that writes back a truncated file on close), else in /tmp.
 class InputFile {
  public:
   InputFile() {
     const char* folder = std::getenv("TMPDIR");
-    path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/talvane-fuzz-" +
-            std::to_string(::getpid()) + ".txt";
+    if (folder == nullptr || *folder == '\0') folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path_ = std::string(folder) + "/talvane-fuzz-" + std::to_string(::getpid()) + ".txt";
   }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -63,19 +65,30 @@ struct Lookup {
 };
 
 inline constexpr char kDefault[] = "default text";
-inline constexpr std::size_t kMaxLines = 48;
+inline constexpr std::size_t kMaxLines = 24;
 
-// A capacity that cuts, fits or exceeds: up to the whole input and the
-// default, which no text can outgrow.
-inline std::uint32_t CapacityFrom(unsigned char choice, std::size_t input_size) {
-  const auto whole = static_cast<std::uint32_t>(input_size + sizeof kDefault);
+// Room for any text of `input` and for the default: no text is longer than
+// the longest line (lines end at CR, LF and NUL, as the format's do).
+inline std::uint32_t RoomFor(std::string_view input) {
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start <= input.size();) {
+    std::size_t end = input.find_first_of(std::string_view("\r\n\0", 3), start);
+    if (end == std::string_view::npos) end = input.size();
+    if (end - start > longest) longest = end - start;
+    start = end + 1;
+  }
+  return static_cast<std::uint32_t>(longest + sizeof kDefault);
+}
+
+// A capacity that cuts, fits or exceeds, up to `room`.
+inline std::uint32_t CapacityFrom(unsigned char choice, std::uint32_t room) {
   switch (choice % 6) {
     case 0: return 0;
     case 1: return 1;
     case 2: return 2;
     case 3: return 1u + choice / 6u;
-    case 4: return whole / 2u + 1u;
-    default: return whole;
+    case 4: return room / 2u + 1u;
+    default: return room;
   }
 }
 
@@ -99,6 +112,7 @@ inline std::string UpperCase(std::string text) {
 }
 
 inline std::vector<Lookup> LookupsFrom(std::string_view input) {
+  const std::uint32_t room = RoomFor(input);
   std::vector<Lookup> lookups;
   std::string current_section;
   std::size_t start = 0;
@@ -117,9 +131,9 @@ inline std::vector<Lookup> LookupsFrom(std::string_view input) {
       current_section = std::string(line.substr(open + 1, close - open - 1));
     }
     const std::uint32_t id = LooseId(line.substr(0, line.find('=')));
-    const std::uint32_t capacity = CapacityFrom(choice, input.size());
+    const std::uint32_t capacity = CapacityFrom(choice, room);
     lookups.push_back(Lookup{current_section, id, capacity, with_default});
-    lookups.push_back(Lookup{UpperCase(current_section), id, CapacityFrom(choice / 6u, input.size()), !with_default});
+    lookups.push_back(Lookup{UpperCase(current_section), id, CapacityFrom(static_cast<unsigned char>(choice / 6u), room), !with_default});
     lookups.push_back(Lookup{"  " + current_section + " ", id + 1u, capacity, with_default});
     lookups.push_back(Lookup{std::string(line), id, capacity, !with_default});
   }

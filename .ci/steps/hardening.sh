@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# CI step: the hardening runs, each of which must come out clean.
+#   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer;
+#   2. the whole suite under ThreadSanitizer (the concurrency test with it);
+#   3. libFuzzer: each target for a bounded time from its corpus, then every
+#      input it kept replayed once more;
+#   4. valgrind memcheck on the unit suite (and the hardening and replay
+#      programs), with no error and no leak.
+# Runs from the repository root; budget: 25 minutes in all.
+#   FUZZ_SECONDS=600 bash .ci/steps/hardening.sh     # fuzz longer
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-120}
+
+need=()
+for pkg in cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+phase() { echo "== hardening: $1 (at ${SECONDS}s)"; }
+
+phase "AddressSanitizer + UndefinedBehaviorSanitizer, whole suite"
+cmake --workflow --preset asan --fresh
+
+phase "ThreadSanitizer, whole suite"
+cmake --workflow --preset tsan --fresh
+
+phase "libFuzzer: build, short runs and corpus replay"
+cmake --workflow --preset fuzz --fresh
+
+phase "libFuzzer: ${FUZZ_SECONDS}s per target"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+targets=(load differential)
+fuzz_one() {
+  local target=$1 status=0
+  # The fuzzer grows a copy of the corpus; the repository's stays as it is.
+  mkdir -p "$work/$target" "$work/findings-$target"
+  cp fuzz/corpus/"$target"/* "$work/$target"/
+  build/fuzz/bin/talvane_fuzz_"$target" -dict=fuzz/talvane.dict -max_total_time="$FUZZ_SECONDS" \
+    -print_final_stats=1 -artifact_prefix="$work/findings-$target/" "$work/$target" \
+    > "$work/log-$target.txt" 2>&1 || status=$?
+  echo "$status" > "$work/status-$target"
+}
+if [ "$(nproc)" -ge 4 ]; then  # side by side where there are cores for it
+  for target in "${targets[@]}"; do fuzz_one "$target" & done
+  wait
+else
+  for target in "${targets[@]}"; do fuzz_one "$target"; done
+fi
+failed=0
+for target in "${targets[@]}"; do
+  grep -E "^stat::(number_of_executed_units|new_units_added)" "$work/log-$target.txt" | sed "s/^/  $target: /" || true
+  if [ "$(cat "$work/status-$target" 2>/dev/null || echo missing)" != 0 ]; then
+    failed=1
+    echo "fuzz target $target found a fault:"
+    tail -n 60 "$work/log-$target.txt"
+    mkdir -p build/fuzz/findings
+    cp "$work/findings-$target"/* build/fuzz/findings/ 2>/dev/null || true
+    echo "inputs kept in build/fuzz/findings/: fix the fault, then add the input to fuzz/corpus/$target/"
+  fi
+done
+[ "$failed" -eq 0 ]
+for target in "${targets[@]}"; do
+  echo "  $target: replaying $(ls "$work/$target" | wc -l) inputs"
+  build/fuzz/bin/talvane_fuzz_"$target" -runs=0 "$work/$target" > "$work/replay-$target.txt" 2>&1 \
+    || { tail -n 60 "$work/replay-$target.txt"; exit 1; }
+done
+
+phase "valgrind memcheck"
+if [ ! -x build/dev/bin/talvane_tests ]; then
+  cmake --workflow --preset dev
+fi
+memcheck() {
+  echo "  valgrind: $*"
+  valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --show-leak-kinds=definite,indirect "$@" > "$work/valgrind.txt" 2>&1 \
+    || { tail -n 80 "$work/valgrind.txt"; exit 1; }
+}
+memcheck build/dev/bin/talvane_tests
+# The 100 MB and million-header files only cost time under valgrind; the
+# sanitizer runs above cover them.
+memcheck build/dev/bin/talvane_hardening_tests --gtest_filter=-HugeFiles.*
+memcheck build/dev/bin/talvane_file_layer_tests
+memcheck build/dev/bin/talvane_fuzz_load_replay fuzz/corpus/load
+memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
+
+phase "all clean"
