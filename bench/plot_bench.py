@@ -17,9 +17,9 @@ import matplotlib.pyplot as plt  # noqa: E402
 LABELS = {"floor": "floor (read + line count / ideal hash)"}
 PANELS = [
     ("load_ns", 1e-6, "load, ms (path to ready table)", True),
-    ("lookup_ns_hit", 1.0, "lookup hit, ns per call", False),
-    ("lookup_ns_miss_id", 1.0, "lookup miss (absent id), ns per call", False),
-    ("lookup_ns_miss_section", 1.0, "lookup miss (unknown section), ns per call", False),
+    ("lookup_ns_hit", 1.0, "lookup hit, ns per call", True),
+    ("lookup_ns_miss_id", 1.0, "lookup miss (absent id), ns per call", True),
+    ("lookup_ns_miss_section", 1.0, "lookup miss (unknown section), ns per call", True),
 ]
 
 
