@@ -1,74 +1,6 @@
 #include "table/entry_key.h"
 
-#include <cstring>
-
 namespace talvane {
-namespace {
-
-// Section names are folded, hashed and compared eight bytes at a time: a
-// lookup does all three for its name, and byte loops would cost more than
-// the table's memory accesses on a warm table.
-
-// Up to eight bytes from p (n <= 8), zero-padded, read without going past
-// p + n: two overlapping loads, whose common bytes agree.
-inline std::uint64_t LoadUpTo8(const char* p, std::size_t n) noexcept {
-  if (n >= 4) {
-    std::uint32_t low;
-    std::uint32_t high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + n - 4, 4);
-    return std::uint64_t{low} | (std::uint64_t{high} << ((n - 4) * 8));
-  }
-  if (n == 0) return 0;
-  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-  return byte(0) | (byte(n / 2) << (n / 2 * 8)) | (byte(n - 1) << ((n - 1) * 8));
-}
-
-inline std::uint64_t Load8(const char* p) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// FoldAscii on each byte of a word: A-Z (and only they) gain 0x20.
-inline std::uint64_t FoldWord(std::uint64_t word) noexcept {
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t low7 = word & kLow7;
-  const std::uint64_t at_least_a = low7 + 0x3f3f3f3f3f3f3f3full;    // top bit: byte >= 'A'
-  const std::uint64_t beyond_z = low7 + 0x2525252525252525ull;      // top bit: byte > 'Z'
-  const std::uint64_t capital = at_least_a & ~beyond_z & ~word & kHigh;  // and below 0x80
-  return word | (capital >> 2);
-}
-
-inline std::uint64_t Mix(std::uint64_t h) noexcept {
-  h *= 0x9e3779b97f4a7c15ull;
-  return h ^ (h >> 31);
-}
-
-}  // namespace
-
-std::uint32_t HashFoldedName(std::string_view name) noexcept {
-  const char* p = name.data();
-  std::size_t n = name.size();
-  std::uint64_t h = Mix(0x243f6a8885a308d3ull ^ n);
-  for (; n > 8; p += 8, n -= 8) h = Mix(h ^ FoldWord(Load8(p)));
-  h = Mix(h ^ FoldWord(LoadUpTo8(p, n)));
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-bool FoldedNameEquals(std::string_view name, std::string_view folded) noexcept {
-  std::size_t n = name.size();
-  if (n != folded.size()) return false;
-  const char* a = name.data();
-  const char* b = folded.data();
-  for (; n > 8; a += 8, b += 8, n -= 8) {
-    if (FoldWord(Load8(a)) != Load8(b)) return false;
-  }
-  return FoldWord(LoadUpTo8(a, n)) == LoadUpTo8(b, n);
-}
 
 void AppendFolded(std::string_view name, std::string& out) {
   const std::size_t start = out.size();
@@ -76,10 +8,6 @@ void AppendFolded(std::string_view name, std::string& out) {
   for (std::size_t i = start; i < out.size(); ++i) {
     out[i] = static_cast<char>(FoldAscii(static_cast<unsigned char>(out[i])));
   }
-}
-
-EntryKey BuildEntryKey(std::string_view section, std::uint32_t id) noexcept {
-  return EntryKey{section, id, HashFoldedName(section)};
 }
 
 std::string EntryKeyText(const EntryKey& key) {
