@@ -107,8 +107,17 @@ class ByteBuffer {
     if (raw == MAP_FAILED) return false;
     char* const start = static_cast<char*>(raw);
     const std::size_t head = RoundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage) - reinterpret_cast<std::uintptr_t>(start);
-    if (head != 0) ::munmap(start, head);
-    if (kHugePage - head != 0) ::munmap(start + head + length, kHugePage - head);
+    const std::size_t tail = kHugePage - head;
+    // Should the system refuse to cut an end off, nothing may stay mapped
+    // that Free would not unmap: give it all back and let malloc serve.
+    if (head != 0 && ::munmap(start, head) != 0) {
+      ::munmap(start, length + kHugePage);
+      return false;
+    }
+    if (tail != 0 && ::munmap(start + head + length, tail) != 0) {
+      ::munmap(start + head, length + tail);
+      return false;
+    }
     data_ = start + head;
     size_ = size;
     mapped_ = length;
