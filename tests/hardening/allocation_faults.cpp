@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -12,6 +13,8 @@ extern "C" {
 void* __real_malloc(std::size_t size);
 void* __real_calloc(std::size_t count, std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
+void* __real_aligned_alloc(std::size_t alignment, std::size_t size);
+int __real_posix_memalign(void** block, std::size_t alignment, std::size_t size);
 void __real_free(void* block);
 void* __real_mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
 int __real_munmap(void* address, std::size_t length);
@@ -67,6 +70,20 @@ void* AllocateOrThrow(std::size_t size) {
   throw std::bad_alloc();
 }
 
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept {
+  if (ShouldFail(size)) return nullptr;
+  const auto align = static_cast<std::size_t>(alignment);
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  void* block = __real_aligned_alloc(align, (size + align - 1) / align * align);
+  Taken(block);
+  return block;
+}
+
+void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
+  if (void* block = AllocateAligned(size, alignment)) return block;
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 AllocationWindow::AllocationWindow(std::uint64_t fail_at_call) noexcept {
@@ -116,6 +133,20 @@ void* __wrap_realloc(void* block, std::size_t size) {
   return moved;
 }
 
+void* __wrap_aligned_alloc(std::size_t alignment, std::size_t size) {
+  if (talvane_faults::ShouldFail(size)) return nullptr;
+  void* block = __real_aligned_alloc(alignment, size);
+  talvane_faults::Taken(block);
+  return block;
+}
+
+int __wrap_posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+  if (talvane_faults::ShouldFail(size)) return ENOMEM;
+  const int result = __real_posix_memalign(block, alignment, size);
+  if (result == 0) talvane_faults::Taken(*block);
+  return result;
+}
+
 void __wrap_free(void* block) { Release(block); }
 
 void* __wrap_mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
@@ -143,3 +174,20 @@ void operator delete(void* block, std::size_t) noexcept { Release(block); }
 void operator delete[](void* block, std::size_t) noexcept { Release(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+
+using talvane_faults::AllocateAligned;
+using talvane_faults::AllocateAlignedOrThrow;
+void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAlignedOrThrow(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return AllocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return AllocateAligned(size, alignment);
+}
+void operator delete(void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { Release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { Release(block); }

@@ -2,7 +2,8 @@
 // the library.
 //
 // While an AllocationWindow is open, every operator new, every malloc,
-// calloc and realloc, and every mmap is numbered from 1, and the one
+// calloc, realloc, aligned_alloc and posix_memalign, and every mmap is
+// numbered from 1, and the one
 // numbered `fail_at` fails: operator new throws std::bad_alloc, its nothrow
 // forms and the C functions return null, mmap returns MAP_FAILED. The window
 // also counts the blocks taken and given back and the bytes mapped and
