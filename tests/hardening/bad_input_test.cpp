@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,14 @@ struct RefusedPath {
 void PrintTo(const RefusedPath& c, std::ostream* out) { *out << c.name; }
 
 std::string Named(const char* path) { return path; }
+
+// A system file that this machine may not have.
+std::function<std::string(const TempFolder&, std::string*)> IfPresent(const char* path) {
+  return [path](const TempFolder&, std::string* skip) {
+    if (::access(path, F_OK) != 0) *skip = std::string(path) + " is not on this machine";
+    return std::string(path);
+  };
+}
 
 std::string UnixSocket(const TempFolder& folder, std::string* skip) {
   const std::string path = folder.PathOf("socket");
@@ -105,6 +114,10 @@ const std::vector<RefusedPath> kRefusedPaths = {
     {"DevUrandom", [](const TempFolder&, std::string*) { return Named("/dev/urandom"); }},
     // A pseudo-file whose size says 0 while reading it gives bytes.
     {"ProcFileOfSizeZero", [](const TempFolder&, std::string*) { return Named("/proc/self/status"); }},
+    // A pseudo-file whose size says 4096 while it holds a few bytes.
+    {"SysfsFileShorterThanItsSize", IfPresent("/sys/devices/system/cpu/online")},
+    // A pseudo-file the size of the address space.
+    {"ProcKcore", IfPresent("/proc/kcore")},
     {"MissingFile", [](const TempFolder& f, std::string*) { return f.PathOf("missing.txt"); }},
     {"EmptyPath", [](const TempFolder&, std::string*) { return Named(""); }},
     {"FileWithTrailingSlash", [](const TempFolder& f, std::string*) { return AFile(f) + "/"; }},
@@ -146,17 +159,44 @@ TEST(BadInput, SymlinkToARegularFileLoads) {
   EXPECT_EQ(GetResourceString(handle.get(), "menu", 1, nullptr, 0, nullptr), 1);
 }
 
-TEST(BadInput, FileWithoutReadPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const TempFolder folder;
-  const std::string path = AFile(folder);
+// Whether a file of each mode loads, for a user who owns it but is not
+// root: modes without read permission fail, and the same file loads once
+// it may be read.
+void ExpectOnlyReadableLoads(const std::string& path) {
   for (const mode_t mode : {mode_t{0}, mode_t{S_IWUSR}, mode_t{S_IXUSR | S_IWUSR}}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     EXPECT_EQ(InitTalvane(path.c_str()), nullptr);
   }
   ASSERT_EQ(::chmod(path.c_str(), S_IRUSR), 0);
-  EXPECT_NE(Load(path), nullptr);  // and the same file loads once it may be read
+  EXPECT_NE(Load(path), nullptr);
+}
+
+TEST(BadInput, FileWithoutReadPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file (FileWithoutReadPermissionAsAnotherUser covers root)";
+  const TempFolder folder;
+  ExpectOnlyReadableLoads(AFile(folder));
+}
+
+// Run as root, the same check in a child that has given up root for the
+// owner of the file: "nobody".
+TEST(BadInput, FileWithoutReadPermissionAsAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  constexpr uid_t kNobody = 65534;
+  const TempFolder folder;
+  const std::string path = AFile(folder);
+  ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    ExpectOnlyReadableLoads(path);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a check failed in the child (its output is above); 2: cannot become nobody";
 }
 
 // ---------------------------------------------------------------------------
@@ -362,6 +402,18 @@ TEST_F(HostileLookups, DefaultTextOfAMegabyte) {
   SentinelBuffer whole(long_default.size() + 8);
   EXPECT_EQ(GetResourceString(handle_.get(), "Menu", 9, whole.data(), UINT32_MAX, long_default.c_str()), 0);
   EXPECT_TRUE(HoldsExactly(whole, Terminated(long_default)));
+}
+
+// A host may hand the buffer itself in as the section or the default.
+TEST_F(HostileLookups, ArgumentsThatShareTheBuffer) {
+  char buffer[16] = " menu ";
+  EXPECT_EQ(GetResourceString(handle_.get(), buffer, 1, buffer, sizeof buffer, "?"), 1);
+  EXPECT_STREQ(buffer, "Open");
+  std::strcpy(buffer, "fallback");
+  EXPECT_EQ(GetResourceString(handle_.get(), "Menu", 2, buffer, sizeof buffer, buffer), 0);
+  EXPECT_STREQ(buffer, "fallback");
+  EXPECT_EQ(GetResourceString(handle_.get(), "Menu", 2, buffer, 4, buffer), 0);
+  EXPECT_STREQ(buffer, "fal");
 }
 
 TEST_F(HostileLookups, NullArgumentsWriteNothing) {
