@@ -19,6 +19,10 @@ using talvane_fuzz::Lookup;
 using talvane_fuzz::Require;
 
 constexpr std::size_t kMaxModelEntries = 64;
+// The model trims a section argument one byte at a time, which costs the
+// square of its length: longer arguments are left to the load target and
+// the bad-input tests, so that long inputs cannot time out in the model.
+constexpr std::size_t kMaxModelSection = 8192;
 
 std::vector<Lookup> Lookups(std::string_view file, const talvane_model::Table& model) {
   std::vector<Lookup> lookups = talvane_fuzz::LookupsFrom(file);
@@ -47,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const talvane_model::Table model = talvane_model::Load(file);
 
   for (const Lookup& lookup : Lookups(file, model)) {
+    if (lookup.section.size() > kMaxModelSection) continue;
     const char* const default_text = lookup.with_default ? talvane_fuzz::kDefault : nullptr;
     std::string library = talvane_fuzz::SentinelBuffer(lookup.capacity);
     std::string naive = library;

@@ -25,6 +25,8 @@ namespace {
 using talvane_fuzz::Lookup;
 using talvane_fuzz::Require;
 
+constexpr std::size_t kMaxSearchCost = std::size_t{1} << 26;
+
 struct Result {
   std::int32_t found;
   std::string buffer;  // the capacity and the guard after it
@@ -73,7 +75,11 @@ void CheckLookup(std::string_view file, TalvaneHandle handle, TalvaneHandle agai
   if (lookup.capacity == 0) Require(!written.wrote, "a write at capacity 0");
   if (cut.found == 1) {
     const std::string& text = whole_written.text;
-    Require(file.find(text) != std::string_view::npos, "a found text that is not in the file");
+    // A plain search costs up to the product of the two lengths: beyond
+    // this, a long input would time out on the check rather than the library.
+    if (file.size() * text.size() <= kMaxSearchCost) {
+      Require(file.find(text) != std::string_view::npos, "a found text that is not in the file");
+    }
     Require(text.find_first_of("\r\n") == std::string::npos, "a found text holds a line end");
     if (lookup.capacity > 0) {
       Require(written.wrote && written.text == text.substr(0, lookup.capacity - 1), "a cut copy is not the text's start");
