@@ -4,8 +4,9 @@
 //   talvane_bench [--quick] [--sizes=1k,100k,1M,10M] [--reps=5] [--queries=262144]
 //                 [--peers-max=1M] [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
 //
-// For each size it writes an LF and a CRLF file, then measures, per
-// contender: load time (path to ready table; medians over --reps), heap
+// For each size it writes an LF and a CRLF file (into --dir, which must
+// exist, or a new temporary folder), then measures, per contender on the LF
+// file and for Talvane and the floor on the CRLF one too: load time (path to ready table; medians over --reps), heap
 // held after the load and the peak during it, and lookup time for hits,
 // for misses on a known section and for misses on an unknown section. The
 // repetitions go round the contenders in turn, so that a noisy moment hits
@@ -19,6 +20,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
