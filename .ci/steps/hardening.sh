@@ -37,7 +37,7 @@ cmake --workflow --preset fuzz --fresh
 phase "libFuzzer: ${FUZZ_SECONDS}s per target"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=(load differential)
 fuzz_one() {
