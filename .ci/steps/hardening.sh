@@ -90,6 +90,7 @@ memcheck build/dev/bin/talvane_tests
 # sanitizer runs above cover them.
 memcheck build/dev/bin/talvane_hardening_tests --gtest_filter=-HugeFiles.*
 memcheck build/dev/bin/talvane_file_layer_tests
+memcheck build/dev/bin/talvane_syscall_tests
 memcheck build/dev/bin/talvane_fuzz_load_replay fuzz/corpus/load
 memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
 

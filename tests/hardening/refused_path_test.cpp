@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "open_descriptors.h"
 #include "talvane.h"
 #include "talvane_test_support.h"
 
@@ -136,9 +137,11 @@ TEST_P(RefusedPaths, LoadFailsAtOnce) {
   std::string skip;
   const std::string path = GetParam().make(folder, &skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
+  const int descriptors = OpenDescriptors();
   const TalvaneHandle handle = InitTalvane(path.c_str());
   EXPECT_EQ(handle, nullptr);
   ReleaseTalvane(handle);
+  EXPECT_EQ(OpenDescriptors(), descriptors) << "a refused file was left open";
 }
 
 std::string RefusedPathName(const testing::TestParamInfo<RefusedPath>& info) { return info.param.name; }
