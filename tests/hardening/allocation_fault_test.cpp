@@ -115,7 +115,7 @@ TEST_P(AllocationFaults, EveryAllocationOfALoadFailsCleanly) {
     EXPECT_EQ(load.live + released.live, 0) << "blocks left behind by a load and its release";
     EXPECT_EQ(load.mapped + released.mapped, 0) << "bytes left mapped by a load and its release";
   }
-  std::printf("[ faults   ] %s: %llu allocation points failed in turn, %llu of them survived by the load\n",
+  std::printf("[ faults   ] %s: %llu allocation points failed in turn; the load coped with %llu of them\n",
               file.name.c_str(), static_cast<unsigned long long>(points_failed),
               static_cast<unsigned long long>(coped));
   RecordProperty("allocation_points_failed", std::to_string(points_failed));
