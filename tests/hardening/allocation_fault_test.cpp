@@ -57,6 +57,8 @@ const std::vector<FaultFile> kFiles = {
     {"LongNameAndText", "[" + std::string(5000, 'N') + "]\n1=" + std::string(100000, 't') + "\n"},
     // Large enough for the file buffer to be mapped rather than allocated.
     {"FiveMegabytes", "[Big]\n1=" + std::string(5 << 20, 'b') + "\n2=two\n[Small]\n1=one\n"},
+    // Mapped, then nearly all of it given back: the texts are a few bytes.
+    {"FiveMegabytesMostlyIgnored", std::string(5 << 20, '-') + "\n[Small]\n1=one\n2=two\n"},
 };
 
 class AllocationFaults : public testing::TestWithParam<FaultFile> {};
