@@ -89,7 +89,8 @@ TEST(HugeFiles, AMillionHeaders) {
     const Handle handle = folder.LoadText(file);
     ASSERT_NE(handle, nullptr);
     for (int i = 0; i < kHeaders; i += 9973) {
-      const std::string section = "s" + std::to_string(i);
+      std::string section = "s";
+      section += std::to_string(i);
       const std::optional<std::string> want = c.text_of_1(i);
       char buffer[32];
       ASSERT_EQ(GetResourceString(handle.get(), section.c_str(), 1, buffer, sizeof buffer, "<none>"),
