@@ -4,23 +4,11 @@
 #include <bit>
 #include <utility>
 
+#include "table/hash_seed.h"
+
 namespace talvane {
-namespace {
 
-// A full 32-bit mix (the murmur3 finaliser), so that ids which differ only
-// in their high bits, such as multiples of 1024, still spread.
-std::size_t HashSlotOf(std::uint32_t id, std::size_t mask) noexcept {
-  id ^= id >> 16;
-  id *= 0x85ebca6bu;
-  id ^= id >> 13;
-  id *= 0xc2b2ae35u;
-  id ^= id >> 16;
-  return static_cast<std::size_t>(id) & mask;
-}
-
-}  // namespace
-
-bool SectionIds::InsertElsewhere(std::uint32_t id, TextRef text) {
+bool SectionIds::InsertElsewhere(std::uint32_t id, TextRef text, std::uint64_t seed) {
   if (hash_.empty()) {
     if (dense_.empty()) {
       dense_.push_back(text);
@@ -43,14 +31,14 @@ bool SectionIds::InsertElsewhere(std::uint32_t id, TextRef text) {
         return true;
       }
     }
-    MoveToHash();
+    MoveToHash(seed);
   }
-  return InsertHashed(id, text);
+  return InsertHashed(id, text, seed);
 }
 
-const TextRef* SectionIds::FindHashed(std::uint32_t id) const noexcept {
+const TextRef* SectionIds::FindHashed(std::uint32_t id, std::uint64_t seed) const noexcept {
   const std::size_t mask = hash_.size() - 1;
-  for (std::size_t slot = HashSlotOf(id, mask);; slot = (slot + 1) & mask) {
+  for (std::size_t slot = SeededSlot(id, seed, mask);; slot = (slot + 1) & mask) {
     const HashSlot& s = hash_[slot];
     if (!s.text.present()) return nullptr;
     if (s.id == id) return &s.text;
@@ -61,28 +49,28 @@ std::vector<SectionIds::HashSlot> SectionIds::MakeHash(std::size_t capacity) {
   return std::vector<HashSlot>(capacity, HashSlot{0, TextRef{}});
 }
 
-bool SectionIds::InsertHashed(std::uint32_t id, TextRef text) {
-  if (FindHashed(id) != nullptr) return false;
+bool SectionIds::InsertHashed(std::uint32_t id, TextRef text, std::uint64_t seed) {
+  if (FindHashed(id, seed) != nullptr) return false;
   if (2 * (std::size_t{count_} + 1) > hash_.size()) {
     std::vector<HashSlot> bigger = MakeHash(hash_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
     for (const HashSlot& s : hash_) {
       if (!s.text.present()) continue;
-      std::size_t slot = HashSlotOf(s.id, mask);
+      std::size_t slot = SeededSlot(s.id, seed, mask);
       while (bigger[slot].text.present()) slot = (slot + 1) & mask;
       bigger[slot] = s;
     }
     hash_.swap(bigger);
   }
   const std::size_t mask = hash_.size() - 1;
-  std::size_t slot = HashSlotOf(id, mask);
+  std::size_t slot = SeededSlot(id, seed, mask);
   while (hash_[slot].text.present()) slot = (slot + 1) & mask;
   hash_[slot] = HashSlot{id, text};
   ++count_;
   return true;
 }
 
-void SectionIds::MoveToHash() {
+void SectionIds::MoveToHash(std::uint64_t seed) {
   // Room for every id present and the one about to come, at most half full.
   const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 4 * (std::size_t{count_} + 1)));
   std::vector<HashSlot> table = MakeHash(capacity);
@@ -90,7 +78,7 @@ void SectionIds::MoveToHash() {
   for (std::size_t i = 0; i < dense_.size(); ++i) {
     if (!dense_[i].present()) continue;
     const auto id = static_cast<std::uint32_t>(base_ + i);
-    std::size_t slot = HashSlotOf(id, mask);
+    std::size_t slot = SeededSlot(id, seed, mask);
     while (table[slot].text.present()) slot = (slot + 1) & mask;
     table[slot] = HashSlot{id, dense_[i]};
   }

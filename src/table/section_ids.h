@@ -6,6 +6,9 @@
 // appends in file order while loading. A section whose ids scatter, or that
 // gains an id below its first one, moves once to an open-addressing hash of
 // its ids. Either way the first text filed under an id stays.
+//
+// The hash is seeded (table/hash_seed.h); the owning table keeps the seed
+// and hands it to every call that may hash.
 #pragma once
 
 #include <cstddef>
@@ -26,24 +29,24 @@ class SectionIds {
  public:
   // Files `text` under `id` unless the id holds a text already. Returns
   // whether it was added. Throws std::bad_alloc with the ids unchanged.
-  bool Insert(std::uint32_t id, TextRef text) {
+  bool Insert(std::uint32_t id, TextRef text, std::uint64_t seed) {
     // Most entries of a file are the next id of a run: appended in place.
     if (hash_.empty() && id >= base_ && id - base_ == dense_.size() && dense_.size() < dense_.capacity()) {
       dense_.push_back(text);
       ++count_;
       return true;
     }
-    return InsertElsewhere(id, text);
+    return InsertElsewhere(id, text, seed);
   }
 
   // The text filed under `id`, or null.
-  const TextRef* Find(std::uint32_t id) const noexcept {
+  const TextRef* Find(std::uint32_t id, std::uint64_t seed) const noexcept {
     if (hash_.empty()) {
       const std::uint32_t index = id - base_;  // wraps for ids below base_
       if (index < dense_.size() && dense_[index].present()) return &dense_[index];
       return nullptr;
     }
-    return FindHashed(id);
+    return FindHashed(id, seed);
   }
 
   std::size_t size() const noexcept { return count_; }
@@ -61,10 +64,10 @@ class SectionIds {
   static constexpr std::uint64_t kDenseSlotsPerId = 3;
   static constexpr std::uint64_t kDenseSlack = 16;
 
-  const TextRef* FindHashed(std::uint32_t id) const noexcept;
-  bool InsertElsewhere(std::uint32_t id, TextRef text);
-  bool InsertHashed(std::uint32_t id, TextRef text);
-  void MoveToHash();
+  const TextRef* FindHashed(std::uint32_t id, std::uint64_t seed) const noexcept;
+  bool InsertElsewhere(std::uint32_t id, TextRef text, std::uint64_t seed);
+  bool InsertHashed(std::uint32_t id, TextRef text, std::uint64_t seed);
+  void MoveToHash(std::uint64_t seed);
   static std::vector<HashSlot> MakeHash(std::size_t capacity);
 
   // What a lookup reads comes first. The ids are hashed exactly when

@@ -9,7 +9,7 @@ namespace talvane {
 const StringTable::IndexSlot* StringTable::FindSlot(const EntryKey& key) const noexcept {
   if (index_.empty()) return nullptr;
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = key.section_hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = SeededSlot(key.section_hash, hash_seed_, mask);; i = (i + 1) & mask) {
     const IndexSlot& slot = index_[i];
     if (slot.section_plus_one == 0) return &slot;
     if (slot.hash == key.section_hash &&
@@ -22,7 +22,7 @@ const StringTable::IndexSlot* StringTable::FindSlot(const EntryKey& key) const n
 std::optional<std::string_view> StringTable::Find(const EntryKey& key) const noexcept {
   const IndexSlot* slot = FindSlot(key);
   if (slot == nullptr || slot->section_plus_one == 0) return std::nullopt;
-  const TextRef* text = sections_[slot->section_plus_one - 1].ids.Find(key.id);
+  const TextRef* text = sections_[slot->section_plus_one - 1].ids.Find(key.id, hash_seed_);
   if (text == nullptr) return std::nullopt;
   return std::string_view(texts_.data() + text->offset, text->length);
 }
@@ -46,7 +46,7 @@ StringTable::SectionRef StringTable::AddSection(const EntryKey& key) {
   sections_.push_back(Section{name_offset, static_cast<std::uint32_t>(key.section.size()), SectionIds{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
   const std::size_t mask = index_.size() - 1;
-  std::size_t i = key.section_hash & mask;
+  std::size_t i = SeededSlot(key.section_hash, hash_seed_, mask);
   while (index_[i].section_plus_one != 0) i = (i + 1) & mask;
   index_[i] = IndexSlot{key.section_hash, ref + 1};
   return ref;
@@ -57,7 +57,7 @@ void StringTable::GrowIndex() {
   const std::size_t mask = bigger.size() - 1;
   for (const IndexSlot& slot : index_) {
     if (slot.section_plus_one == 0) continue;
-    std::size_t i = slot.hash & mask;
+    std::size_t i = SeededSlot(slot.hash, hash_seed_, mask);
     while (bigger[i].section_plus_one != 0) i = (i + 1) & mask;
     bigger[i] = slot;
   }

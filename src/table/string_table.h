@@ -15,6 +15,7 @@
 
 #include "table/byte_buffer.h"
 #include "table/entry_key.h"
+#include "table/hash_seed.h"
 #include "table/section_ids.h"
 
 namespace talvane {
@@ -42,12 +43,14 @@ class StringTable {
   // Files `text` under `id` in `section`. Returns whether it was added:
   // when the key holds a text already, the table stays as it was and the
   // first text wins. Throws std::bad_alloc, leaving the table unchanged.
-  bool Insert(SectionRef section, std::uint32_t id, TextRef text) { return sections_[section].ids.Insert(id, text); }
+  bool Insert(SectionRef section, std::uint32_t id, TextRef text) {
+    return sections_[section].ids.Insert(id, text, hash_seed_);
+  }
   bool Insert(const EntryKey& key, TextRef text) { return Insert(AddSection(key), key.id, text); }
 
   // Where the text filed under (section, id) lies, or null.
   const TextRef* FindRef(SectionRef section, std::uint32_t id) const noexcept {
-    return sections_[section].ids.Find(id);
+    return sections_[section].ids.Find(id, hash_seed_);
   }
 
   // The text filed under `key`, or nothing. Never allocates.
@@ -79,6 +82,7 @@ class StringTable {
   std::vector<IndexSlot> index_;  // power-of-two size, at most half full
   std::string names_;             // folded section names, back to back
   ByteBuffer texts_;
+  const std::uint64_t hash_seed_ = NewHashSeed();  // of the index and of every section's ids
 };
 
 }  // namespace talvane

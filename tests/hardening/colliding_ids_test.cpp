@@ -1,11 +1,11 @@
-// A file built so that every id of a section lands in one cluster of the
-// section's hash table: a million ids whose mixed hash takes one of 512
-// values in its low 21 bits (the mask of a table for a million ids). A table
-// that probes linearly through the cluster spends time quadratic in the ids
-// on it, some twenty minutes for this 14 MB file, which an ordinary table
-// loads in a second; such a load fails here by the test's timeout. The ids
-// are made by inverting the id hash the library used when this was found
-// (the murmur3 finaliser); any other table must load them like any file.
+// A file built so that every id of a section would land in one cluster of
+// a section's id hash if that hash were fixed: a million ids whose murmur3
+// finaliser takes one of 512 values in its low 21 bits (the mask of a table
+// for a million ids), found by running the finaliser backwards. A table
+// that probed linearly through such a cluster would spend time quadratic in
+// the ids on it, some twenty minutes for this 14 MB file, and fail here by
+// the test's timeout. The table seeds its hashes per table, so these ids
+// must load like any others, in about a second.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,7 +68,8 @@ TEST(CollidingIds, AMillionIdsInOneHashCluster) {
     ASSERT_EQ(GetResourceString(handle.get(), "flood", ids[i], buffer, sizeof buffer, "?"), 1);
     EXPECT_EQ(std::string(buffer), std::to_string(i));
   }
-  EXPECT_EQ(GetResourceString(handle.get(), "flood", UnmixId(511u), nullptr, 0, nullptr), 0);
+  // An absent id of the same cluster (the file's ids stop at 1953 << 21).
+  EXPECT_EQ(GetResourceString(handle.get(), "flood", UnmixId((2000u << kLowBits) | 5u), nullptr, 0, nullptr), 0);
 }
 
 }  // namespace
