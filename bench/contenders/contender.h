@@ -40,4 +40,19 @@ inline void AppendFoldedName(std::string& out, std::string_view name) {
   for (char c : name) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// A lookup in a map under the printed key ("menu_1"), built in `key`, which
+// the caller keeps between calls so that a lookup does not allocate.
+template <class Map>
+int FindByPrintedKey(const Map& map, std::string& key, const Query& q, char* buffer, std::uint32_t capacity,
+                     const char* default_text) {
+  key.clear();
+  AppendFoldedName(key, q.section);
+  key += '_';
+  key += q.id_text;
+  const auto it = map.find(key);
+  if (it == map.end()) return CopyDefault(default_text, buffer, capacity);
+  CopyOut(it->second, buffer, capacity);
+  return 1;
+}
+
 }  // namespace talvane_bench

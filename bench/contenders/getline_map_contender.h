@@ -62,14 +62,7 @@ class GetlineMapContender {
   }
 
   int Find(const Query& q, char* buffer, std::uint32_t capacity, const char* default_text) const {
-    key_.clear();
-    AppendFoldedName(key_, q.section);
-    key_ += '_';
-    key_ += q.id_text;
-    const auto it = map_.find(key_);
-    if (it == map_.end()) return CopyDefault(default_text, buffer, capacity);
-    CopyOut(it->second, buffer, capacity);
-    return 1;
+    return FindByPrintedKey(map_, key_, q, buffer, capacity, default_text);
   }
 
   void Release() { std::map<std::string, std::string>().swap(map_); }

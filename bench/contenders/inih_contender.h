@@ -19,14 +19,7 @@ class InihContender {
   bool Load(const char* path) { return ini_parse(path, &InihContender::OnValue, this) >= 0; }
 
   int Find(const Query& q, char* buffer, std::uint32_t capacity, const char* default_text) const {
-    key_.clear();
-    AppendFoldedName(key_, q.section);
-    key_ += '_';
-    key_ += q.id_text;
-    const auto it = map_.find(key_);
-    if (it == map_.end()) return CopyDefault(default_text, buffer, capacity);
-    CopyOut(it->second, buffer, capacity);
-    return 1;
+    return FindByPrintedKey(map_, key_, q, buffer, capacity, default_text);
   }
 
   void Release() { std::unordered_map<std::string, std::string>().swap(map_); }
