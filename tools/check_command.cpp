@@ -38,7 +38,7 @@ using talvane::IdShape;
 using talvane::IgnoredLine;
 using talvane::Line;
 
-constexpr std::array<OptionSpec, 2> kOptions{{{"strict", false}, {"quiet", false}}};
+constexpr std::array<KnownOption, 2> kOptions{{{"strict", false}, {"quiet", false}}};
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 
 // Discards everything: the diagnostics of a --quiet check.

@@ -15,7 +15,7 @@ std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
   return std::nullopt;
 }
 
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const KnownOption> known,
                                      ParsedArgs* parsed) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -31,9 +31,9 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end()) return "unknown option '--" + name + "'";
-    if (!spec->takes_value) {
+    const auto option = std::find_if(known.begin(), known.end(), [&](const KnownOption& o) { return o.name == name; });
+    if (option == known.end()) return "unknown option '--" + name + "'";
+    if (!option->takes_value) {
       if (equals != std::string::npos) return "option '--" + name + "' takes no value";
       parsed->options.emplace_back(name, std::string());
     } else if (equals != std::string::npos) {

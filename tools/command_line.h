@@ -14,7 +14,7 @@
 
 namespace talvane_cli {
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // without the leading "--"
   bool takes_value = false;
 };
@@ -29,8 +29,8 @@ struct ParsedArgs {
 };
 
 // Fills *parsed; on a usage error returns its description ("unknown option
-// '--x'") and leaves *parsed unspecified.
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+// '--x'") and leaves *parsed partly filled.
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const KnownOption> known,
                                      ParsedArgs* parsed);
 
 // A plain unsigned decimal number, 0 to 4294967295: digits only.

@@ -23,7 +23,7 @@ namespace {
 
 enum class DumpFormat { kText, kTsv, kJson };
 
-constexpr std::array<OptionSpec, 1> kOptions{{{"format", true}}};
+constexpr std::array<KnownOption, 1> kOptions{{{"format", true}}};
 
 // Writes entries one by one in one of the formats:
 //   text  3: [Menu] 1="Open"

@@ -11,16 +11,16 @@
 #include <string>
 
 #include "api/copy_text.h"
+#include "api/host_lookup.h"
 #include "command_line.h"
 #include "commands.h"
 #include "loader/loader.h"
-#include "table/entry_key.h"
 #include "table/string_table.h"
 
 namespace talvane_cli {
 namespace {
 
-constexpr std::array<OptionSpec, 2> kOptions{{{"default", true}, {"capacity", true}}};
+constexpr std::array<KnownOption, 2> kOptions{{{"default", true}, {"capacity", true}}};
 
 // What the copy rule leaves in a buffer of `capacity` bytes, up to its
 // terminator. The copy writes at most text.size() + 1 bytes, so a buffer of
@@ -70,8 +70,7 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
-  const talvane::EntryKey key = talvane::BuildEntryKey(talvane::TrimSpaces(section.c_str()), *id);
-  if (const auto text = table->Find(key)) {
+  if (const auto text = talvane::FindForHost(*table, section.c_str(), *id)) {
     context.out << CopiedText(*text, capacity) << '\n';
     return kExitOk;
   }

@@ -12,11 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
 
-if ! command -v pkg-config >/dev/null || ! command -v cmake >/dev/null || ! command -v g++ >/dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq cmake g++ pkgconf >/dev/null
-fi
+source .ci/packages.sh
+need_packages cmake g++ pkgconf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

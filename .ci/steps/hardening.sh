@@ -13,15 +13,8 @@ cd "$(dirname "$0")/../.."
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
 
-need=()
-for pkg in cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+source .ci/packages.sh
+need_packages cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind
 
 phase() { echo "== hardening: $1 (at ${SECONDS}s)"; }
 

@@ -26,12 +26,4 @@ inline void CopyCString(const char* text, char* buffer, std::uint32_t capacity) 
   buffer[n] = '\0';
 }
 
-// The section argument without leading and trailing spaces (0x20 only).
-inline std::string_view TrimSpaces(const char* text) noexcept {
-  while (*text == ' ') ++text;
-  std::size_t n = std::strlen(text);
-  while (n != 0 && text[n - 1] == ' ') --n;
-  return std::string_view(text, n);
-}
-
 }  // namespace talvane

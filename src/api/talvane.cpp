@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "api/copy_text.h"
+#include "api/host_lookup.h"
 #include "loader/loader.h"
-#include "table/entry_key.h"
 #include "table/string_table.h"
 
 namespace {
@@ -31,8 +31,7 @@ extern "C" TALVANE_API int32_t TALVANE_CALL GetResourceString(TalvaneHandle hand
                                                               char* buffer, uint32_t capacity,
                                                               const char* default_text) {
   if (handle == nullptr || section == nullptr) return 0;
-  const talvane::EntryKey key = talvane::BuildEntryKey(talvane::TrimSpaces(section), id);
-  if (const auto text = FromHandle(handle)->Find(key)) {
+  if (const auto text = talvane::FindForHost(*FromHandle(handle), section, id)) {
     talvane::CopyText(*text, buffer, capacity);
     return 1;
   }
