@@ -19,8 +19,9 @@ bool SectionIds::InsertElsewhere(std::uint32_t id, TextRef text, std::uint64_t s
     if (id >= base_) {
       const std::uint64_t index = std::uint64_t{id} - base_;
       if (index < dense_.size()) {
-        if (dense_[index].present()) return false;
-        dense_[index] = text;
+        TextRef& slot = dense_[static_cast<std::size_t>(index)];
+        if (slot.present()) return false;
+        slot = text;
         ++count_;
         return true;
       }

@@ -1,6 +1,8 @@
 # Runs one golden case of cases.txt: cmake -DTOOL=... -DCASES=... -DFIXTURES=...
 # -DEXPECTED=... -DWORK=... -DNAME=... [-DUPDATE=ON] -P run_case.cmake
 #
+# EMULATOR, when set, runs the tool (a Windows build under Wine).
+#
 # UPDATE=ON writes what the tool printed as the expected output instead of
 # comparing; read every changed file before committing it.
 cmake_minimum_required(VERSION 3.25)
@@ -33,6 +35,10 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${FIXTURES}/ DESTINATION ${WORK})
 
 set(runner "")
+if(EMULATOR AND setup MATCHES "^(fifo|unreadable)$")
+  message("SKIP: Windows has no FIFOs, and file modes do not keep a reader out")
+  return()
+endif()
 if(setup STREQUAL "fifo")
   execute_process(COMMAND mkfifo fifo.txt WORKING_DIRECTORY ${WORK} RESULT_VARIABLE failed)
   if(failed)
@@ -66,7 +72,7 @@ elseif(NOT setup STREQUAL "-")
   message(FATAL_ERROR "case '${NAME}': unknown setup '${setup}'")
 endif()
 
-execute_process(COMMAND ${runner} ${TOOL} ${arguments}
+execute_process(COMMAND ${runner} ${EMULATOR} ${TOOL} ${arguments}
   WORKING_DIRECTORY ${WORK}
   OUTPUT_FILE ${WORK}/actual.out
   ERROR_FILE ${WORK}/actual.err

@@ -1,0 +1,147 @@
+// InitTalvane on what only Windows has: share modes, device names, and a
+// 64-bit file size; and, white box, the reason the file layer gives for
+// each refusal (the talvane tool's messages come from it).
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "loader/file_layer.h"
+#include "talvane_test_support.h"
+
+namespace talvane_test {
+namespace {
+
+// An open handle that closes itself.
+class WinFile {
+ public:
+  WinFile(const std::string& path, DWORD access, DWORD share, DWORD disposition)
+      : handle_(::CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  WinFile(const WinFile&) = delete;
+  WinFile& operator=(const WinFile&) = delete;
+  ~WinFile() {
+    if (is_open()) ::CloseHandle(handle_);
+  }
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Whether no one holds `path` open: an open that shares nothing succeeds
+// only then. After every load, failed or not, the library must hold none.
+bool NoOneHolds(const std::string& path) { return WinFile(path, GENERIC_READ, 0, OPEN_EXISTING).is_open(); }
+
+bool Finds(const Handle& handle, const char* section, std::uint32_t id, const char* text) {
+  char buffer[32];
+  return GetResourceString(handle.get(), section, id, buffer, sizeof buffer, nullptr) == 1 &&
+         std::string(buffer) == text;
+}
+
+constexpr char kFile[] = "[Menu]\r\n1=Open\r\n";
+
+TEST(WindowsLoad, FileHeldOpenForWritingFails) {
+  const TempFolder folder;
+  const std::string path = folder.Write("resources.txt", kFile);
+  {
+    const WinFile writer(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_TRUE(writer.is_open());
+    EXPECT_EQ(Load(path), nullptr);
+  }
+  // Once the writer has let go, the same file loads, and the load holds
+  // nothing open afterwards.
+  const Handle handle = Load(path);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(Finds(handle, "Menu", 1, "Open"));
+  EXPECT_TRUE(NoOneHolds(path));
+}
+
+TEST(WindowsLoad, FileOthersAreReadingLoads) {
+  const TempFolder folder;
+  const std::string path = folder.Write("resources.txt", kFile);
+  const WinFile reader(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_TRUE(reader.is_open());
+  const Handle handle = Load(path);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(Finds(handle, "Menu", 1, "Open"));
+}
+
+// Device names open like files; none of them is one.
+TEST(WindowsLoad, DeviceNamesFail) {
+  for (const char* device : {"NUL", "nul.txt", "CON", "CONIN$", "\\\\.\\NUL"}) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(Load(device), nullptr);
+  }
+}
+
+// Paths in the forms Windows hosts write them.
+TEST(WindowsLoad, PathForms) {
+  const TempFolder folder;
+  const std::string path = folder.Write("resources.txt", kFile);
+  std::string slashes = path;
+  for (char& c : slashes) {
+    if (c == '\\') c = '/';
+  }
+  for (const std::string& form : {path, slashes, "\\\\?\\" + path}) {
+    SCOPED_TRACE(form);
+    const Handle handle = Load(form);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(Finds(handle, "menu", 1, "Open"));
+  }
+}
+
+// A file of 4 GiB or more has a non-zero high word of its size: it fails
+// whole rather than loading the part the low word names. The file is
+// sparse, so it costs no disk.
+TEST(WindowsLoad, FileOf4GiBOrMoreFails) {
+  const TempFolder folder;
+  const std::string path = folder.Write("huge.txt", kFile);
+  {
+    const WinFile file(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_TRUE(file.is_open());
+    LARGE_INTEGER end;
+    end.QuadPart = (LONGLONG{1} << 32) + 16;  // the low word alone would say 16 bytes
+    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file.get()));
+  }
+  EXPECT_EQ(Load(path), nullptr);
+  EXPECT_TRUE(NoOneHolds(path));
+}
+
+// The reason for each refusal, and that no refusal leaves the file open.
+TEST(WindowsFileLayer, GivesTheReasonAndClosesOnEveryFailure) {
+  using talvane::LoadStatus;
+  const TempFolder folder;
+  const std::string present = folder.Write("resources.txt", kFile);
+  const std::string held = folder.Write("held.txt", kFile);
+  std::filesystem::create_directory(folder.PathOf("folder"));
+  const WinFile writer(held, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_TRUE(writer.is_open());
+
+  struct Case {
+    std::string path;
+    LoadStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {present, LoadStatus::kOk},
+      {folder.PathOf("missing.txt"), LoadStatus::kNotFound},
+      {folder.PathOf("missing-folder\\resources.txt"), LoadStatus::kNotFound},
+      {folder.PathOf("folder"), LoadStatus::kNotRegularFile},
+      {"NUL", LoadStatus::kNotRegularFile},
+      {held, LoadStatus::kSharingViolation},
+  };
+  talvane::FileLayer& files = talvane::SystemFileLayer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    talvane::FileLayer::Handle file{};
+    EXPECT_EQ(files.Open(c.path.c_str(), &file), c.expected);
+    if (c.expected == LoadStatus::kOk) files.Close(file);
+  }
+  EXPECT_TRUE(NoOneHolds(present));
+}
+
+}  // namespace
+}  // namespace talvane_test
