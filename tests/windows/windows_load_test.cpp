@@ -69,12 +69,35 @@ TEST(WindowsLoad, FileOthersAreReadingLoads) {
   EXPECT_TRUE(Finds(handle, "Menu", 1, "Open"));
 }
 
-// Device names open like files; none of them is one.
+// The value the process's next handle gets. Windows and Wine both hand out
+// the slot freed last (or the lowest free one), so this stays the same
+// across calls that close every handle they open, and moves on after one
+// that leaks. (Wine's GetProcessHandleCount always says 0.)
+HANDLE NextHandle() {
+  const HANDLE probe = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_NE(probe, nullptr);
+  ::CloseHandle(probe);
+  return probe;
+}
+
+// Device names open like files; none of them is one, and each is closed
+// again. No test macro runs between the two probes: the test framework's
+// own locks take handles when first used.
 TEST(WindowsLoad, DeviceNamesFail) {
-  for (const char* device : {"NUL", "nul.txt", "CON", "CONIN$", "\\\\.\\NUL"}) {
-    SCOPED_TRACE(device);
-    EXPECT_EQ(Load(device), nullptr);
+  const std::vector<std::string> devices = {"NUL", "nul.txt", "CON", "CONIN$", "\\\\.\\NUL"};
+  std::vector<std::string> loaded;
+  const HANDLE before = NextHandle();
+  for (const std::string& device : devices) {
+    for (int i = 0; i < 10; ++i) {
+      if (TalvaneHandle handle = InitTalvane(device.c_str())) {
+        loaded.push_back(device);
+        ReleaseTalvane(handle);
+      }
+    }
   }
+  const HANDLE after = NextHandle();
+  EXPECT_TRUE(loaded.empty()) << "loaded " << loaded.front();
+  EXPECT_EQ(after, before) << "a failed load left a handle open";
 }
 
 // Paths in the forms Windows hosts write them.
