@@ -1,0 +1,520 @@
+// talvane_profile_bench: Talvane.dll against the Windows profile API
+// (GetPrivateProfileStringA), in one process, on the same generated files.
+//
+//   talvane_profile_bench [--quick] [--sizes=1k,100k,1M] [--reps=7] [--queries=65536]
+//                         [--profile-calls=N] [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
+//
+// For each size it writes an LF and a CRLF file into --dir (the current
+// folder when not given) and measures:
+//   - the first call, on both files: for the profile API its first
+//     GetPrivateProfileStringA on the file, which reads and parses it; for
+//     Talvane InitTalvane (path to ready handle) and its first lookup. The
+//     profile API's cache is flushed after every such call, and a check at
+//     the start shows that the flush makes the next call read the file;
+//   - random hits, misses on a known section with an absent id, and misses
+//     on an unknown section, each copying into a caller buffer. Talvane
+//     makes --queries calls a pass; the profile API, a hundred to a thousand
+//     times slower a call, makes the first --profile-calls of the same
+//     queries (by default fewer for bigger files, to keep the run short).
+// Every figure is a median over --reps repetitions, which take the two
+// contenders in turn (first one, then the other, then the other way round),
+// so that a noisy moment hits both alike; the ratios come from this run.
+// Before any timing, both contenders answer the same queries and must give
+// the same texts.
+//
+// Under Wine the profile API is Wine's own. Run it pinned to one core, with
+// Wine's server on that core too (a prefix of its own makes sure the server
+// is started by this run):
+//   WINEPREFIX=/tmp/talvane-wine-bench taskset -c 1 cmake/wine-run.sh talvane_profile_bench.exe
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness.h"
+#include "profile_cache_check.h"
+#include "profile_contenders.h"
+#include "profile_queries.h"
+#include "queries.h"
+#include "resource_generator.h"
+
+namespace talvane_bench {
+namespace {
+
+struct Options {
+  std::vector<std::uint64_t> sizes = {1000, 100000, 1000000};
+  int reps = 7;
+  std::size_t queries = 1u << 16;
+  std::size_t profile_calls = 0;  // 0: by the file's size
+  std::uint64_t seed = 1;
+  std::string dir = ".";
+  std::string csv;
+  bool keep = false;
+};
+
+constexpr QueryKind kKinds[] = {QueryKind::kHit, QueryKind::kMissAbsentId, QueryKind::kMissUnknownSection};
+constexpr const char* kVariants[] = {"lf", "crlf"};
+constexpr DWORD kCapacity = 256;
+constexpr const char* kDefault = "?";
+
+// "1k", "100k", "1M", "250000".
+std::optional<std::uint64_t> ParseCount(std::string_view text) {
+  std::uint64_t scale = 1;
+  if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) scale = 1000;
+  if (!text.empty() && text.back() == 'M') scale = 1000000;
+  if (scale != 1) text.remove_suffix(1);
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value * scale;
+}
+
+std::string CountText(std::uint64_t n) {
+  if (n >= 1000000 && n % 1000000 == 0) return std::to_string(n / 1000000) + "M";
+  if (n >= 1000 && n % 1000 == 0) return std::to_string(n / 1000) + "k";
+  return std::to_string(n);
+}
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value_of = [&](std::string_view name) -> std::optional<std::string_view> {
+      if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        return arg.substr(name.size() + 1);
+      }
+      return std::nullopt;
+    };
+    auto positive = [](std::optional<std::uint64_t> n) { return n && *n > 0 && *n <= 100000000; };
+    if (arg == "--quick") {
+      o->sizes = {1000, 20000};
+      o->reps = 1;
+      o->queries = 4096;
+      o->profile_calls = 200;
+    } else if (arg == "--keep") {
+      o->keep = true;
+    } else if (auto v = value_of("--sizes")) {
+      o->sizes.clear();
+      std::string_view rest = *v;
+      while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const auto n = ParseCount(rest.substr(0, comma));
+        if (!positive(n)) return false;
+        o->sizes.push_back(*n);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+      if (o->sizes.empty()) return false;
+    } else if (auto r = value_of("--reps")) {
+      const auto n = ParseCount(*r);
+      if (!positive(n) || *n > 1000) return false;
+      o->reps = static_cast<int>(*n);
+    } else if (auto q = value_of("--queries")) {
+      const auto n = ParseCount(*q);
+      if (!positive(n)) return false;
+      o->queries = static_cast<std::size_t>(*n);
+    } else if (auto p = value_of("--profile-calls")) {
+      const auto n = ParseCount(*p);
+      if (!positive(n)) return false;
+      o->profile_calls = static_cast<std::size_t>(*n);
+    } else if (auto s = value_of("--seed")) {
+      const auto n = ParseCount(*s);
+      if (!n) return false;
+      o->seed = *n;
+    } else if (auto d = value_of("--dir")) {
+      o->dir = std::string(*d);
+    } else if (auto c = value_of("--csv")) {
+      o->csv = std::string(*c);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Wine's profile API walks every section, then every key of the section,
+// on each call: a pass of a few hundred calls already lasts long enough.
+std::size_t ProfileCallsFor(const Options& o, std::uint64_t entries) {
+  std::size_t calls = o.profile_calls;
+  if (calls == 0) calls = entries <= 10000 ? 4000 : entries <= 200000 ? 1000 : 300;
+  return std::min(calls, o.queries);
+}
+
+// The name the profile API takes as it is: with its drive and folder.
+std::string FullPath(const std::string& name) {
+  char buffer[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+  return n == 0 || n >= sizeof buffer ? name : std::string(buffer, n);
+}
+
+// "Wine 8.0", or "Windows" when the profile API is the system's own.
+std::string SystemName() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const FARPROC proc = ntdll != nullptr ? GetProcAddress(ntdll, "wine_get_version") : nullptr;
+  if (proc == nullptr) return "Windows";
+  using VersionFn = const char*(__cdecl*)();
+  const auto version = reinterpret_cast<VersionFn>(reinterpret_cast<void (*)()>(proc));
+  return std::string("Wine ") + version();
+}
+
+bool PinnedToOneCore() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == FALSE) return false;
+  return process != 0 && (process & (process - 1)) == 0;
+}
+
+struct SizeFigures {
+  std::uint64_t entries = 0;
+  std::map<std::string, std::uint64_t> file_bytes;  // by variant
+  std::uint64_t entry_lines = 0;
+  std::size_t profile_calls = 0;
+  std::size_t talvane_calls = 0;
+  std::map<std::pair<std::string, std::string>, double> first_ns;   // (variant, contender)
+  std::map<std::pair<QueryKind, std::string>, double> lookup_ns;    // (kind, contender), per call
+};
+
+// Both contenders on the same queries: the texts must be the same, and
+// Talvane must report found exactly for hits. Prints the first few
+// differences; returns how many queries differed.
+std::size_t CompareAnswers(const ProfileApi& profile, const TalvaneDll& talvane, const std::vector<ProfileQuery>& queries,
+                           std::size_t count, bool hits, const char* what, bool quiet) {
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < count && i < queries.size(); ++i) {
+    const ProfileQuery& q = queries[i];
+    char from_profile[kCapacity];
+    char from_talvane[kCapacity];
+    profile.Find(q, from_profile, kCapacity, kDefault);
+    const int found = talvane.Find(q, from_talvane, kCapacity, kDefault);
+    if (std::strcmp(from_profile, from_talvane) == 0 && (found == 1) == hits) continue;
+    if (++differ <= 3 && !quiet) {
+      std::fprintf(stderr, "  %s: [%s] %s: %s \"%s\", talvane %s \"%s\"\n", what, q.section, q.id_text, ProfileApi::kName,
+                   from_profile, found == 1 ? "found" : "did not find", from_talvane);
+    }
+  }
+  return differ;
+}
+
+double ProfileFirstCall(const ProfileApi& profile, const ProfileQuery& q) {
+  char buffer[kCapacity];
+  const std::int64_t start = NowNs();
+  profile.Find(q, buffer, kCapacity, kDefault);
+  const std::int64_t stop = NowNs();
+  g_sink = static_cast<unsigned char>(buffer[0]);
+  profile.Forget();
+  return static_cast<double>(stop - start);
+}
+
+// Negative when the file does not load.
+double TalvaneFirstCall(TalvaneDll& talvane, const std::string& path, const ProfileQuery& q) {
+  char buffer[kCapacity];
+  const std::int64_t start = NowNs();
+  const bool loaded = talvane.Load(path.c_str());
+  const int found = talvane.Find(q, buffer, kCapacity, kDefault);
+  const std::int64_t stop = NowNs();
+  g_sink = static_cast<std::uint64_t>(found) + static_cast<unsigned char>(buffer[0]);
+  talvane.Release();
+  return loaded ? static_cast<double>(stop - start) : -1;
+}
+
+template <class Contender>
+double NsPerCall(const Contender& contender, const std::vector<ProfileQuery>& queries, std::size_t count) {
+  char buffer[kCapacity];
+  std::uint64_t sink = 0;
+  const std::int64_t start = NowNs();
+  for (std::size_t i = 0; i < count; ++i) {
+    sink += static_cast<std::uint64_t>(contender.Find(queries[i], buffer, kCapacity, kDefault));
+    sink += static_cast<unsigned char>(buffer[0]);
+  }
+  const std::int64_t stop = NowNs();
+  g_sink = sink;
+  return static_cast<double>(stop - start) / static_cast<double>(count);
+}
+
+double FloorFirstCall(const std::string& path) {
+  const std::int64_t start = NowNs();
+  const long long lines = ReadFloor::Read(path.c_str());
+  const std::int64_t stop = NowNs();
+  g_sink = static_cast<std::uint64_t>(lines);
+  return lines < 0 ? -1 : static_cast<double>(stop - start);
+}
+
+// The three in turn, each repetition starting with the next of them.
+bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string>& paths, const ProfileQuery& first,
+                       SizeFigures* f) {
+  for (const char* variant : kVariants) {
+    const std::string& path = paths.at(variant);
+    const ProfileApi profile(path);
+    TalvaneDll talvane;
+    profile.Forget();
+    const std::pair<const char*, std::function<double()>> contenders[] = {
+        {ProfileApi::kName, [&] { return ProfileFirstCall(profile, first); }},
+        {TalvaneDll::kName, [&] { return TalvaneFirstCall(talvane, path, first); }},
+        {ReadFloor::kName, [&] { return FloorFirstCall(path); }},
+    };
+    constexpr std::size_t kCount = std::size(contenders);
+    std::map<std::string, std::vector<double>> times;
+    for (int rep = 0; rep < o.reps; ++rep) {
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const auto& [name, call] = contenders[(static_cast<std::size_t>(rep) + i) % kCount];
+        const double ns = call();
+        if (ns < 0) {
+          std::fprintf(stderr, "%s could not read %s\n", name, path.c_str());
+          return false;
+        }
+        times[name].push_back(ns);
+      }
+    }
+    for (const auto& [name, values] : times) f->first_ns[{variant, name}] = Median(values);
+  }
+  return true;
+}
+
+// Checks the answers, then times the passes. False when the contenders
+// disagree where their rules agree.
+bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFile& manifest,
+                    const std::set<std::string>& reopened, SizeFigures* f) {
+  const ProfileApi profile(path);
+  TalvaneDll talvane;
+  if (!talvane.Load(path.c_str())) {
+    std::fprintf(stderr, "talvane could not load %s\n", path.c_str());
+    return false;
+  }
+  std::map<QueryKind, ProfileQuerySet> sets;
+  for (const QueryKind kind : kKinds) {
+    MakeOnceOpenedQueries(manifest, reopened, kind, o.queries, o.seed * 1000 + static_cast<std::uint64_t>(kind), &sets[kind]);
+  }
+  const std::size_t profile_calls = ProfileCallsFor(o, f->entries);
+  f->profile_calls = profile_calls;
+  f->talvane_calls = o.queries;
+
+  // Every query the profile API is timed on is checked first (which also
+  // loads its cache); the sections opened twice are only reported.
+  bool ok = true;
+  for (const QueryKind kind : kKinds) {
+    const std::size_t differ = CompareAnswers(profile, talvane, sets[kind].queries(), profile_calls,
+                                              kind == QueryKind::kHit, QueryKindName(kind), false);
+    if (differ != 0) {
+      std::fprintf(stderr, "%s, %s: %zu of %zu answers differ -- FAULT\n", CountText(f->entries).c_str(),
+                   QueryKindName(kind), differ, profile_calls);
+      ok = false;
+    }
+  }
+  ProfileQuerySet twice;
+  MakeReopenedQueries(manifest, reopened, 1000, o.seed * 1000 + 7, &twice);
+  if (!twice.queries().empty()) {
+    const std::size_t differ = CompareAnswers(profile, talvane, twice.queries(), twice.queries().size(), true,
+                                              "opened twice", false);
+    std::fprintf(stderr, "%s: %zu sections opened twice; of %zu of their ids, %zu answered differently (not timed)\n",
+                 CountText(f->entries).c_str(), reopened.size(), twice.queries().size(), differ);
+  }
+
+  std::map<std::pair<QueryKind, std::string>, std::vector<double>> times;
+  for (int rep = 0; rep < o.reps; ++rep) {
+    for (const QueryKind kind : kKinds) {
+      const auto& queries = sets[kind].queries();
+      const bool talvane_first = rep % 2 != 0;
+      if (talvane_first) times[{kind, TalvaneDll::kName}].push_back(NsPerCall(talvane, queries, o.queries));
+      times[{kind, ProfileApi::kName}].push_back(NsPerCall(profile, queries, profile_calls));
+      if (!talvane_first) times[{kind, TalvaneDll::kName}].push_back(NsPerCall(talvane, queries, o.queries));
+    }
+  }
+  for (const auto& [key, values] : times) f->lookup_ns[key] = Median(values);
+  talvane.Release();
+  profile.Forget();
+  return ok;
+}
+
+std::string Fixed(double v, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, v);
+  return text;
+}
+
+// Three significant figures or so.
+std::string Short(double v) {
+  if (v >= 100) return Fixed(v, 0);
+  if (v >= 10) return Fixed(v, 1);
+  return Fixed(v, 2);
+}
+
+void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
+  const std::string p = ProfileApi::kName;
+  const std::string t = TalvaneDll::kName;
+  std::printf("\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
+              "its first lookup (median of %d)\n\n", o.reps);
+  std::printf("| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane x floor | %s / talvane |\n",
+              p.c_str(), p.c_str());
+  std::printf("|---:|---|---:|---:|---:|---:|---:|---:|\n");
+  for (const SizeFigures& f : all) {
+    for (const char* variant : kVariants) {
+      const double mine = f.first_ns.at({variant, t});
+      const double theirs = f.first_ns.at({variant, p});
+      const double floor = f.first_ns.at({variant, ReadFloor::kName});
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(),
+                  std::string(variant) == "lf" ? "LF" : "CR LF",
+                  Short(static_cast<double>(f.file_bytes.at(variant)) / 1e6).c_str(), Short(floor / 1e6).c_str(),
+                  Short(theirs / 1e6).c_str(), Short(mine / 1e6).c_str(), Short(mine / floor).c_str(),
+                  Short(theirs / mine).c_str());
+    }
+  }
+
+  std::printf("\n### Lookups, copying into a caller buffer: %s in µs, talvane in ns per call (median of %d passes)\n\n",
+              p.c_str(), o.reps);
+  std::printf("| entries | calls a pass (profile / talvane) | kind | %s µs | talvane ns | %s / talvane |\n", p.c_str(),
+              p.c_str());
+  std::printf("|---:|---:|---|---:|---:|---:|\n");
+  for (const SizeFigures& f : all) {
+    for (const QueryKind kind : kKinds) {
+      const double mine = f.lookup_ns.at({kind, t});
+      const double theirs = f.lookup_ns.at({kind, p});
+      std::printf("| %s | %zu / %zu | %s | %s | %s | %s |\n", CountText(f.entries).c_str(), f.profile_calls,
+                  f.talvane_calls, QueryKindName(kind), Short(theirs / 1e3).c_str(), Short(mine).c_str(),
+                  Short(theirs / mine).c_str());
+    }
+  }
+}
+
+// The targets, as ratios measured in this run, on the 100k and 1M files
+// (on every file when the run has neither).
+void PrintTargets(const std::vector<SizeFigures>& all) {
+  const std::string p = ProfileApi::kName;
+  const std::string t = TalvaneDll::kName;
+  const bool named = std::any_of(all.begin(), all.end(), [](const SizeFigures& f) {
+    return f.entries == 100000 || f.entries == 1000000;
+  });
+  std::printf("\n### Targets\n\n| figure | entries | measured | target | |\n|---|---:|---:|---|---|\n");
+  for (const SizeFigures& f : all) {
+    if (named && f.entries != 100000 && f.entries != 1000000) continue;
+    auto line = [&](const std::string& figure, double value, double target) {
+      std::printf("| %s | %s | %s | >= %s | %s |\n", figure.c_str(), CountText(f.entries).c_str(), Short(value).c_str(),
+                  Short(target).c_str(), value >= target ? "met" : "**missed**");
+    };
+    line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}), 150);
+    for (const char* variant : kVariants) {
+      line(std::string("first call (") + (std::string(variant) == "lf" ? "LF" : "CR LF") + "), " + p + " / talvane",
+           f.first_ns.at({variant, p}) / f.first_ns.at({variant, t}), 3);
+    }
+  }
+}
+
+bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  std::fprintf(out, "entries,variant,contender,metric,value\n");
+  auto row = [out](std::uint64_t entries, const std::string& variant, const std::string& contender, const std::string& metric,
+                   double value) {
+    std::fprintf(out, "%llu,%s,%s,%s,%.6g\n", static_cast<unsigned long long>(entries), variant.c_str(), contender.c_str(),
+                 metric.c_str(), value);
+  };
+  for (const SizeFigures& f : all) {
+    for (const char* contender : {ProfileApi::kName, TalvaneDll::kName}) {
+      for (const char* variant : kVariants) {
+        row(f.entries, variant, contender, "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
+        row(f.entries, variant, contender, "entry_lines", static_cast<double>(f.entry_lines));
+        row(f.entries, variant, contender, "first_call_ns", f.first_ns.at({variant, contender}));
+      }
+      const bool profile = std::string(contender) == ProfileApi::kName;
+      row(f.entries, "lf", contender, "calls_per_pass", static_cast<double>(profile ? f.profile_calls : f.talvane_calls));
+      for (const QueryKind kind : kKinds) {
+        row(f.entries, "lf", contender, std::string("lookup_ns_") + QueryKindName(kind), f.lookup_ns.at({kind, contender}));
+      }
+    }
+    for (const char* variant : kVariants) {
+      row(f.entries, variant, "floor", "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
+      row(f.entries, variant, "floor", "first_call_ns", f.first_ns.at({variant, ReadFloor::kName}));
+    }
+  }
+  return std::fclose(out) == 0;
+}
+
+int Run(const Options& o) {
+  const std::string system = SystemName();
+  std::fprintf(stderr, "profile API: %s's GetPrivateProfileStringA\n", system.c_str());
+  if (!PinnedToOneCore()) {
+    std::fprintf(stderr, "note: not pinned to one core (run under taskset -c 1 for steadier figures)\n");
+  }
+  const std::string dir = o.dir;
+  const CacheFinding cache = CheckProfileCache(FullPath(dir + "/talvane-profile-bench-probe.txt"));
+  std::fprintf(stderr, "cache check: %s\n", DescribeCacheFinding(cache));
+  if (cache == CacheFinding::kFlushIgnored || cache == CacheFinding::kFileTrouble) return 1;
+
+  std::vector<SizeFigures> all;
+  bool ok = true;
+  for (const std::uint64_t entries : o.sizes) {
+    SizeFigures f;
+    f.entries = entries;
+    std::map<std::string, std::string> paths;
+    GeneratedFile manifest;
+    for (const char* variant : kVariants) {
+      const bool crlf = std::string(variant) == "crlf";
+      paths[variant] = FullPath(dir + "/talvane-profile-bench-" + CountText(entries) + "-" + variant + ".txt");
+      GeneratedFile written;
+      if (!GenerateResourceFile(paths[variant], GeneratorOptions{entries, o.seed, crlf}, &written) ||
+          !SetWrittenLongAgo(paths[variant])) {
+        std::fprintf(stderr, "cannot write %s\n", paths[variant].c_str());
+        return 1;
+      }
+      f.file_bytes[variant] = written.bytes;
+      if (!crlf) manifest = std::move(written);
+    }
+    f.entry_lines = manifest.entry_lines;
+    std::set<std::string> reopened;
+    if (!ReadReopenedSections(paths["lf"], &reopened)) {
+      std::fprintf(stderr, "cannot read %s\n", paths["lf"].c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "%s entries: %.1f MB, %zu sections\n", CountText(entries).c_str(),
+                 static_cast<double>(manifest.bytes) / 1e6, manifest.sections.size());
+
+    ProfileQuerySet first;
+    MakeOnceOpenedQueries(manifest, reopened, QueryKind::kHit, 1, o.seed * 1000 + 99, &first);
+    ok = MeasureFirstCalls(o, paths, first.queries().front(), &f) && ok;
+    ok = MeasureLookups(o, paths["lf"], manifest, reopened, &f) && ok;
+    if (!o.keep) {
+      for (const auto& [variant, path] : paths) DeleteFileA(path.c_str());
+    }
+    all.push_back(std::move(f));
+  }
+
+  std::printf("\n%s, under %s; median of %d repetitions, contenders taken in turn\n", ProfileApi::kName, system.c_str(),
+              o.reps);
+  PrintTables(o, all);
+  PrintTargets(all);
+  if (!o.csv.empty() && !WriteCsv(o.csv, all)) {
+    std::fprintf(stderr, "cannot write %s\n", o.csv.c_str());
+    return 1;
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace talvane_bench
+
+int main(int argc, char** argv) {
+  // Plain LF on the way out, as the Linux benchmark prints, whatever the
+  // C runtime would make of it.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  talvane_bench::Options options;
+  if (!talvane_bench::ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: %s [--quick] [--sizes=1k,100k,1M] [--reps=N] [--queries=N] [--profile-calls=N]\n"
+                 "          [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n",
+                 argv[0]);
+    return 2;
+  }
+  return talvane_bench::Run(options);
+}
