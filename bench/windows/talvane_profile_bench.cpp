@@ -148,7 +148,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 // on each call: a pass of a few hundred calls already lasts long enough.
 std::size_t ProfileCallsFor(const Options& o, std::uint64_t entries) {
   std::size_t calls = o.profile_calls;
-  if (calls == 0) calls = entries <= 10000 ? 4000 : entries <= 200000 ? 1000 : 300;
+  if (calls == 0) calls = entries <= 10000 ? 4000 : entries <= 200000 ? 1000 : 500;
   return std::min(calls, o.queries);
 }
 
@@ -186,25 +186,30 @@ struct SizeFigures {
   std::map<std::pair<QueryKind, std::string>, double> lookup_ns;    // (kind, contender), per call
 };
 
+struct Differences {
+  std::size_t count = 0;
+  std::size_t profile_missed = 0;  // the profile API gave the default where talvane found a text
+};
+
 // Both contenders on the same queries: the texts must be the same, and
 // Talvane must report found exactly for hits. Prints the first few
-// differences; returns how many queries differed.
-std::size_t CompareAnswers(const ProfileApi& profile, const TalvaneDll& talvane, const std::vector<ProfileQuery>& queries,
-                           std::size_t count, bool hits, const char* what, bool quiet) {
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < count && i < queries.size(); ++i) {
-    const ProfileQuery& q = queries[i];
+// differences.
+Differences CompareAnswers(const ProfileApi& profile, const TalvaneDll& talvane, const std::vector<ProfileQuery>& queries,
+                           bool hits, const char* what) {
+  Differences d;
+  for (const ProfileQuery& q : queries) {
     char from_profile[kCapacity];
     char from_talvane[kCapacity];
     profile.Find(q, from_profile, kCapacity, kDefault);
     const int found = talvane.Find(q, from_talvane, kCapacity, kDefault);
     if (std::strcmp(from_profile, from_talvane) == 0 && (found == 1) == hits) continue;
-    if (++differ <= 3 && !quiet) {
+    if (found == 1 && std::strcmp(from_profile, kDefault) == 0) ++d.profile_missed;
+    if (++d.count <= 3) {
       std::fprintf(stderr, "  %s: [%s] %s: %s \"%s\", talvane %s \"%s\"\n", what, q.section, q.id_text, ProfileApi::kName,
                    from_profile, found == 1 ? "found" : "did not find", from_talvane);
     }
   }
-  return differ;
+  return d;
 }
 
 double ProfileFirstCall(const ProfileApi& profile, const ProfileQuery& q) {
@@ -304,21 +309,23 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
   // loads its cache); the sections opened twice are only reported.
   bool ok = true;
   for (const QueryKind kind : kKinds) {
-    const std::size_t differ = CompareAnswers(profile, talvane, sets[kind].queries(), profile_calls,
-                                              kind == QueryKind::kHit, QueryKindName(kind), false);
-    if (differ != 0) {
+    const std::vector<ProfileQuery> timed(sets[kind].queries().begin(),
+                                          sets[kind].queries().begin() + static_cast<std::ptrdiff_t>(profile_calls));
+    const Differences d = CompareAnswers(profile, talvane, timed, kind == QueryKind::kHit, QueryKindName(kind));
+    if (d.count != 0) {
       std::fprintf(stderr, "%s, %s: %zu of %zu answers differ -- FAULT\n", CountText(f->entries).c_str(),
-                   QueryKindName(kind), differ, profile_calls);
+                   QueryKindName(kind), d.count, profile_calls);
       ok = false;
     }
   }
   ProfileQuerySet twice;
   MakeReopenedQueries(manifest, reopened, 1000, o.seed * 1000 + 7, &twice);
   if (!twice.queries().empty()) {
-    const std::size_t differ = CompareAnswers(profile, talvane, twice.queries(), twice.queries().size(), true,
-                                              "opened twice", false);
-    std::fprintf(stderr, "%s: %zu sections opened twice; of %zu of their ids, %zu answered differently (not timed)\n",
-                 CountText(f->entries).c_str(), reopened.size(), twice.queries().size(), differ);
+    const Differences d = CompareAnswers(profile, talvane, twice.queries(), true, "opened twice");
+    std::fprintf(stderr,
+                 "%s: %zu sections opened twice; of %zu of their ids, %zu answered differently, %zu of them "
+                 "not found by the profile API (not timed)\n",
+                 CountText(f->entries).c_str(), reopened.size(), twice.queries().size(), d.count, d.profile_missed);
   }
 
   std::map<std::pair<QueryKind, std::string>, std::vector<double>> times;
