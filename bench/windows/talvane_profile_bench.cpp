@@ -1,26 +1,28 @@
 // talvane_profile_bench: Talvane.dll against the Windows profile API
 // (GetPrivateProfileStringA), in one process, on the same generated files.
 //
-//   talvane_profile_bench [--quick] [--sizes=1k,100k,1M] [--reps=7] [--queries=65536]
+//   talvane_profile_bench [--quick] [--sizes=1k,100k,1M] [--reps=11] [--queries=65536]
 //                         [--profile-calls=N] [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
 //
 // For each size it writes an LF and a CRLF file into --dir (the current
-// folder when not given) and measures:
+// folder when not given), dated an hour back as an installed file would be,
+// and measures:
 //   - the first call, on both files: for the profile API its first
 //     GetPrivateProfileStringA on the file, which reads and parses it; for
-//     Talvane InitTalvane (path to ready handle) and its first lookup. The
-//     profile API's cache is flushed after every such call, and a check at
-//     the start shows that the flush makes the next call read the file;
+//     Talvane InitTalvane (path to ready handle) and its first lookup; and
+//     the floor, the file read whole and its lines counted. The profile
+//     API's cache is flushed after every such call, and a check at the
+//     start shows that the flush makes the next call read the file;
 //   - random hits, misses on a known section with an absent id, and misses
 //     on an unknown section, each copying into a caller buffer. Talvane
-//     makes --queries calls a pass; the profile API, a hundred to a thousand
-//     times slower a call, makes the first --profile-calls of the same
-//     queries (by default fewer for bigger files, to keep the run short).
-// Every figure is a median over --reps repetitions, which take the two
-// contenders in turn (first one, then the other, then the other way round),
-// so that a noisy moment hits both alike; the ratios come from this run.
-// Before any timing, both contenders answer the same queries and must give
-// the same texts.
+//     makes --queries calls a pass; the profile API, a few hundred times
+//     slower a call, makes the first --profile-calls of the same queries
+//     (by default fewer for bigger files, to keep the run short).
+// Every figure is a median over --reps repetitions, which take the
+// contenders in turn, each repetition starting with the next one, so that
+// a noisy moment hits all alike; the ratios come from this run. Before any
+// timing, both contenders answer every query the profile API is timed on
+// and must give the same texts; the program fails when they do not.
 //
 // Under Wine the profile API is Wine's own. Run it pinned to one core, with
 // Wine's server on that core too (a prefix of its own makes sure the server
@@ -54,7 +56,7 @@ namespace {
 
 struct Options {
   std::vector<std::uint64_t> sizes = {1000, 100000, 1000000};
-  int reps = 7;
+  int reps = 11;
   std::size_t queries = 1u << 16;
   std::size_t profile_calls = 0;  // 0: by the file's size
   std::uint64_t seed = 1;
@@ -148,7 +150,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 // on each call: a pass of a few hundred calls already lasts long enough.
 std::size_t ProfileCallsFor(const Options& o, std::uint64_t entries) {
   std::size_t calls = o.profile_calls;
-  if (calls == 0) calls = entries <= 10000 ? 4000 : entries <= 200000 ? 1000 : 500;
+  if (calls == 0) calls = entries <= 10000 ? 2000 : entries <= 200000 ? 1000 : 500;
   return std::min(calls, o.queries);
 }
 
@@ -225,6 +227,7 @@ double ProfileFirstCall(const ProfileApi& profile, const ProfileQuery& q) {
 // Negative when the file does not load.
 double TalvaneFirstCall(TalvaneDll& talvane, const std::string& path, const ProfileQuery& q) {
   char buffer[kCapacity];
+  buffer[0] = '\0';  // a failed load writes nothing
   const std::int64_t start = NowNs();
   const bool loaded = talvane.Load(path.c_str());
   const int found = talvane.Find(q, buffer, kCapacity, kDefault);
@@ -488,6 +491,10 @@ int Run(const Options& o) {
 
     ProfileQuerySet first;
     MakeOnceOpenedQueries(manifest, reopened, QueryKind::kHit, 1, o.seed * 1000 + 99, &first);
+    if (first.queries().empty()) {
+      std::fprintf(stderr, "%s entries: every section is opened twice, nothing to ask both alike\n", CountText(entries).c_str());
+      return 1;
+    }
     ok = MeasureFirstCalls(o, paths, first.queries().front(), &f) && ok;
     ok = MeasureLookups(o, paths["lf"], manifest, reopened, &f) && ok;
     if (!o.keep) {
