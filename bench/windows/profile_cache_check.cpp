@@ -18,12 +18,11 @@ bool WriteProbe(const std::string& path, const char* text) {
   return std::fclose(file) == 0 && written;
 }
 
-// Reads (when `set` is false) or sets (when true) the last-write time.
-bool FileWriteTime(const std::string& path, FILETIME* time, bool set) {
-  const HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool SetWriteTime(const std::string& path, const FILETIME& time) {
+  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const BOOL ok = set ? SetFileTime(file, nullptr, nullptr, time) : GetFileTime(file, nullptr, nullptr, time);
+  const BOOL ok = SetFileTime(file, nullptr, nullptr, &time);
   CloseHandle(file);
   return ok != FALSE;
 }
@@ -37,7 +36,7 @@ bool DateLongAgo(const std::string& path, FILETIME* time) {
   now.QuadPart -= 3600ull * 10000000ull;  // FILETIME counts 100 ns steps
   time->dwLowDateTime = now.LowPart;
   time->dwHighDateTime = now.HighPart;
-  return FileWriteTime(path, time, true);
+  return SetWriteTime(path, *time);
 }
 
 std::string Ask(const ProfileApi& api) {
@@ -55,7 +54,7 @@ CacheFinding Probe(const ProfileApi& api) {
   api.Forget();
   if (Ask(api) != "before") return CacheFinding::kFileTrouble;
 
-  if (!WriteProbe(api.path(), "[Probe]\r\n1=after!\r\n") || !FileWriteTime(api.path(), &written, true)) {
+  if (!WriteProbe(api.path(), "[Probe]\r\n1=after!\r\n") || !SetWriteTime(api.path(), written)) {
     return CacheFinding::kFileTrouble;
   }
   const bool cached = Ask(api) == "before";
