@@ -6,6 +6,7 @@
 // promise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace talvane_bench {
@@ -27,6 +28,9 @@ class Random {
     if (span == 0) return Next();  // the whole 64-bit range
     return low + Next() % span;
   }
+
+  // Uniform in [0, size): an index into a container of `size` elements.
+  std::size_t Index(std::size_t size) noexcept { return static_cast<std::size_t>(Between(0, size - 1)); }
 
   // True with probability percent / 100.
   bool Percent(unsigned percent) noexcept { return Between(0, 99) < percent; }

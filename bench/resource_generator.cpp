@@ -61,7 +61,7 @@ std::string MakeValue(Random& random) {
   std::string value;
   while (value.size() < length) {
     if (!value.empty()) value += random.Percent(8) ? ", " : " ";
-    std::string_view word = kWords[random.Between(0, kWords.size() - 1)];
+    std::string_view word = kWords[random.Index(kWords.size())];
     if (random.Percent(3)) word = random.Percent(50) ? "%s" : "%d";
     value.append(word);
     if (value.size() == word.size() && word[0] >= 'a' && random.Percent(70)) {
@@ -70,7 +70,7 @@ std::string MakeValue(Random& random) {
   }
   value.resize(length);
   while (value.back() == ' ' || value.back() == ',') value.back() = 'x';
-  if (length > 8 && random.Percent(40)) value.back() = kPunctuation[random.Between(0, kPunctuation.size() - 1)][0];
+  if (length > 8 && random.Percent(40)) value.back() = kPunctuation[random.Index(kPunctuation.size())][0];
   return value;
 }
 
@@ -81,7 +81,7 @@ std::string MakeSectionName(Random& random, std::size_t serial) {
   const auto parts = static_cast<int>(random.Between(2, 3));
   std::string name;
   for (int i = 0; i < parts; ++i) {
-    std::string part(kNameParts[random.Between(0, kNameParts.size() - 1)]);
+    std::string part(kNameParts[random.Index(kNameParts.size())]);
     if (style >= 70) {  // lower_case or UPPER_CASE; CamelCase otherwise
       for (char& c : part) c = static_cast<char>(style >= 85 ? c & ~0x20 : c | 0x20);
       if (i > 0) name += '_';
@@ -111,7 +111,7 @@ std::string Remark(Random& random) {
   const auto words = random.Between(2, 8);
   for (std::uint64_t i = 0; i < words; ++i) {
     if (i != 0) text += ' ';
-    text.append(kWords[random.Between(0, kWords.size() - 1)]);
+    text.append(kWords[random.Index(kWords.size())]);
   }
   return text;
 }
@@ -130,7 +130,7 @@ std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count) {
     return ids;
   }
   static constexpr std::array<std::uint32_t, 6> kBases = {0, 1, 1, 100, 1000, 10000};
-  std::uint32_t id = kBases[random.Between(0, kBases.size() - 1)];
+  std::uint32_t id = kBases[random.Index(kBases.size())];
   for (std::size_t i = 0; i < count; ++i) {
     ids.push_back(id);
     id += random.Percent(92) ? 1u : static_cast<std::uint32_t>(random.Between(2, 20));
@@ -176,7 +176,7 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
       out.Line(HeaderLine(FlipCase(random, section.name)));
       const auto duplicates = random.Between(3, 15);
       for (std::uint64_t i = 0; i < duplicates && written < options.entries; ++i) {
-        write_entry(section.ids[random.Between(0, section.ids.size() - 1)]);
+        write_entry(section.ids[random.Index(section.ids.size())]);
       }
       const auto added = random.Between(3, 30);
       std::uint32_t id = section.ids.back();

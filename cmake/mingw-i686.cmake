@@ -17,6 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# SSE2, for the loader's 16-byte scans: every x86 processor since 2001 has
+# it, every Windows since 8 requires it, and it is what other Windows
+# compilers assume by default.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")
+
 # The C and C++ runtimes and winpthread go into each binary, so that
 # Talvane.dll and the test programs import system DLLs only.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

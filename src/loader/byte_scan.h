@@ -5,7 +5,9 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,6 +47,26 @@ inline const char* FindLineEndOrEquals(const char* from, const char* to) noexcep
 #endif
   while (from < to && !IsLineEnd(*from) && *from != '=') ++from;
   return from;
+}
+
+// First NUL in [from, to), or `to`. The C runtime's memchr is the fastest
+// there is on Linux; Windows' msvcrt.dll looks at one byte at a time.
+inline const char* FindNul(const char* from, const char* to) noexcept {
+#if defined(_WIN32) && defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) {
+      return from + std::countr_zero(mask);
+    }
+  }
+  while (from < to && *from != 0) ++from;
+  return from;
+#else
+  if (from == to) return to;
+  const void* const nul = std::memchr(from, 0, static_cast<std::size_t>(to - from));
+  return nul != nullptr ? static_cast<const char*>(nul) : to;
+#endif
 }
 
 }  // namespace talvane

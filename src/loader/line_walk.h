@@ -54,7 +54,8 @@ enum class IgnoredLine {
 template <class Sink>
 void WalkLines(std::string_view text, Sink& sink) {
   const char* p = text.data();
-  const char* const nul = text.empty() ? nullptr : static_cast<const char*>(std::memchr(p, 0, text.size()));
+  const char* const found = FindNul(p, p + text.size());
+  const char* const nul = found != p + text.size() ? found : nullptr;
   const char* const end = nul != nullptr ? nul : p + text.size();
   std::uint64_t number = 1;
   const char* number_start = p;  // where line `number` begins

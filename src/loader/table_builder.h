@@ -48,9 +48,26 @@ class TableBuilder {
     const auto length = static_cast<std::uint32_t>(text.size());
     if (!table_.Insert(section_, id, TextRef{packed_, length})) return false;
     char* const store = table_.mutable_texts();
-    if (text.data() != store + packed_) std::memmove(store + packed_, text.data(), length);
+    if (text.data() != store + packed_) MoveTextDown(store + packed_, text.data(), length);
     packed_ += length;
     return true;
+  }
+
+  // Packs a text towards the start of the buffer. Texts only ever move
+  // down, so a forward copy is safe however source and target overlap.
+  // glibc's memmove is fastest on Linux; through msvcrt.dll a call costs
+  // more than the copy of a text of a few dozen bytes.
+  static void MoveTextDown(char* to, const char* from, std::uint32_t length) noexcept {
+#if defined(_WIN32)
+    for (; length >= 8; length -= 8, to += 8, from += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);  // whole before it is stored: the ends may overlap
+      std::memcpy(to, &word, 8);
+    }
+    for (; length != 0; --length) *to++ = *from++;
+#else
+    std::memmove(to, from, length);
+#endif
   }
 
   void OnIgnored(const Line&, IgnoredLine) noexcept {}
