@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "counts.h"
 #include "contenders/floor_contender.h"
 #include "contenders/getline_map_contender.h"
 #include "contenders/talvane_contender.h"
@@ -61,27 +62,6 @@ struct Options {
 };
 
 constexpr QueryKind kKinds[] = {QueryKind::kHit, QueryKind::kMissAbsentId, QueryKind::kMissUnknownSection};
-
-// "1k", "100k", "1M", "250000".
-std::optional<std::uint64_t> ParseCount(std::string_view text) {
-  std::uint64_t scale = 1;
-  if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) scale = 1000;
-  if (!text.empty() && text.back() == 'M') scale = 1000000;
-  if (scale != 1) text.remove_suffix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value * scale;
-}
-
-std::string CountText(std::uint64_t n) {
-  if (n >= 1000000 && n % 1000000 == 0) return std::to_string(n / 1000000) + "M";
-  if (n >= 1000 && n % 1000 == 0) return std::to_string(n / 1000) + "k";
-  return std::to_string(n);
-}
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {

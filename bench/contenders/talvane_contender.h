@@ -13,7 +13,10 @@ class TalvaneContender {
     handle_ = InitTalvane(path);
     return handle_ != nullptr;
   }
-  int Find(const Query& q, char* buffer, std::uint32_t capacity, const char* default_text) const {
+  // Any query with a section and an id: the Linux benchmark's and the
+  // Windows one's.
+  template <class AnyQuery>
+  int Find(const AnyQuery& q, char* buffer, std::uint32_t capacity, const char* default_text) const {
     return GetResourceString(handle_, q.section, q.id, buffer, capacity, default_text);
   }
   void Release() {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "contenders/talvane_contender.h"
 #include "profile_queries.h"
-#include "talvane.h"
 
 namespace talvane_bench {
 
@@ -42,26 +42,6 @@ class ProfileApi {
 
  private:
   std::string path_;
-};
-
-class TalvaneDll {
- public:
-  static constexpr const char* kName = "talvane";
-
-  bool Load(const char* path) {
-    handle_ = InitTalvane(path);
-    return handle_ != nullptr;
-  }
-  int Find(const ProfileQuery& q, char* buffer, std::uint32_t capacity, const char* default_text) const {
-    return GetResourceString(handle_, q.section, q.id, buffer, capacity, default_text);
-  }
-  void Release() {
-    ReleaseTalvane(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  TalvaneHandle handle_ = nullptr;
 };
 
 // Line feeds in [p, end). Sixteen bytes at a time where SSE2 is there:

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "counts.h"
 #include "harness.h"
 #include "profile_cache_check.h"
 #include "profile_contenders.h"
@@ -69,27 +70,6 @@ constexpr QueryKind kKinds[] = {QueryKind::kHit, QueryKind::kMissAbsentId, Query
 constexpr const char* kVariants[] = {"lf", "crlf"};
 constexpr DWORD kCapacity = 256;
 constexpr const char* kDefault = "?";
-
-// "1k", "100k", "1M", "250000".
-std::optional<std::uint64_t> ParseCount(std::string_view text) {
-  std::uint64_t scale = 1;
-  if (!text.empty() && (text.back() == 'k' || text.back() == 'K')) scale = 1000;
-  if (!text.empty() && text.back() == 'M') scale = 1000000;
-  if (scale != 1) text.remove_suffix(1);
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value * scale;
-}
-
-std::string CountText(std::uint64_t n) {
-  if (n >= 1000000 && n % 1000000 == 0) return std::to_string(n / 1000000) + "M";
-  if (n >= 1000 && n % 1000 == 0) return std::to_string(n / 1000) + "k";
-  return std::to_string(n);
-}
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -196,7 +176,7 @@ struct Differences {
 // Both contenders on the same queries: the texts must be the same, and
 // Talvane must report found exactly for hits. Prints the first few
 // differences.
-Differences CompareAnswers(const ProfileApi& profile, const TalvaneDll& talvane, const std::vector<ProfileQuery>& queries,
+Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& talvane, const std::vector<ProfileQuery>& queries,
                            bool hits, const char* what) {
   Differences d;
   for (const ProfileQuery& q : queries) {
@@ -225,7 +205,7 @@ double ProfileFirstCall(const ProfileApi& profile, const ProfileQuery& q) {
 }
 
 // Negative when the file does not load.
-double TalvaneFirstCall(TalvaneDll& talvane, const std::string& path, const ProfileQuery& q) {
+double TalvaneFirstCall(TalvaneContender& talvane, const std::string& path, const ProfileQuery& q) {
   char buffer[kCapacity];
   buffer[0] = '\0';  // a failed load writes nothing
   const std::int64_t start = NowNs();
@@ -265,11 +245,11 @@ bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string
   for (const char* variant : kVariants) {
     const std::string& path = paths.at(variant);
     const ProfileApi profile(path);
-    TalvaneDll talvane;
+    TalvaneContender talvane;
     profile.Forget();
     const std::pair<const char*, std::function<double()>> contenders[] = {
         {ProfileApi::kName, [&] { return ProfileFirstCall(profile, first); }},
-        {TalvaneDll::kName, [&] { return TalvaneFirstCall(talvane, path, first); }},
+        {TalvaneContender::kName, [&] { return TalvaneFirstCall(talvane, path, first); }},
         {ReadFloor::kName, [&] { return FloorFirstCall(path); }},
     };
     constexpr std::size_t kCount = std::size(contenders);
@@ -295,7 +275,7 @@ bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string
 bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFile& manifest,
                     const std::set<std::string>& reopened, SizeFigures* f) {
   const ProfileApi profile(path);
-  TalvaneDll talvane;
+  TalvaneContender talvane;
   if (!talvane.Load(path.c_str())) {
     std::fprintf(stderr, "talvane could not load %s\n", path.c_str());
     return false;
@@ -336,9 +316,9 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
     for (const QueryKind kind : kKinds) {
       const auto& queries = sets[kind].queries();
       const bool talvane_first = rep % 2 != 0;
-      if (talvane_first) times[{kind, TalvaneDll::kName}].push_back(NsPerCall(talvane, queries, o.queries));
+      if (talvane_first) times[{kind, TalvaneContender::kName}].push_back(NsPerCall(talvane, queries, o.queries));
       times[{kind, ProfileApi::kName}].push_back(NsPerCall(profile, queries, profile_calls));
-      if (!talvane_first) times[{kind, TalvaneDll::kName}].push_back(NsPerCall(talvane, queries, o.queries));
+      if (!talvane_first) times[{kind, TalvaneContender::kName}].push_back(NsPerCall(talvane, queries, o.queries));
     }
   }
   for (const auto& [key, values] : times) f->lookup_ns[key] = Median(values);
@@ -362,7 +342,7 @@ std::string Short(double v) {
 
 void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
-  const std::string t = TalvaneDll::kName;
+  const std::string t = TalvaneContender::kName;
   std::printf("\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
               "its first lookup (median of %d)\n\n", o.reps);
   std::printf("| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane x floor | %s / talvane |\n",
@@ -401,7 +381,7 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
 // (on every file when the run has neither).
 void PrintTargets(const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
-  const std::string t = TalvaneDll::kName;
+  const std::string t = TalvaneContender::kName;
   const bool named = std::any_of(all.begin(), all.end(), [](const SizeFigures& f) {
     return f.entries == 100000 || f.entries == 1000000;
   });
@@ -430,7 +410,7 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
                  metric.c_str(), value);
   };
   for (const SizeFigures& f : all) {
-    for (const char* contender : {ProfileApi::kName, TalvaneDll::kName}) {
+    for (const char* contender : {ProfileApi::kName, TalvaneContender::kName}) {
       for (const char* variant : kVariants) {
         row(f.entries, variant, contender, "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
         row(f.entries, variant, contender, "entry_lines", static_cast<double>(f.entry_lines));
