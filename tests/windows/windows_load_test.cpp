@@ -134,6 +134,23 @@ TEST(WindowsLoad, FileOf4GiBOrMoreFails) {
   EXPECT_TRUE(NoOneHolds(path));
 }
 
+// A file that fits the 32-bit size but not the 32-bit address space: its
+// buffer cannot be had, and the load fails cleanly, holding nothing.
+TEST(WindowsLoad, FileLargerThanMemoryCanHoldFails) {
+  const TempFolder folder;
+  const std::string path = folder.Write("large.txt", kFile);
+  {
+    const WinFile file(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_TRUE(file.is_open());
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG{3} << 30;  // 3 GiB: more than a 32-bit process has free
+    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file.get()));
+  }
+  EXPECT_EQ(Load(path), nullptr);
+  EXPECT_TRUE(NoOneHolds(path));
+}
+
 // The reason for each refusal, and that no refusal leaves the file open.
 TEST(WindowsFileLayer, GivesTheReasonAndClosesOnEveryFailure) {
   using talvane::LoadStatus;
