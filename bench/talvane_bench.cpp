@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "counts.h"
+#include "command_line.h"
 #include "contenders/floor_contender.h"
 #include "contenders/getline_map_contender.h"
 #include "contenders/talvane_contender.h"
@@ -66,12 +66,7 @@ constexpr QueryKind kKinds[] = {QueryKind::kHit, QueryKind::kMissAbsentId, Query
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    auto value_of = [&](std::string_view name) -> std::optional<std::string_view> {
-      if (arg.substr(0, name.size()) == name && arg.size() > name.size() && arg[name.size()] == '=') {
-        return arg.substr(name.size() + 1);
-      }
-      return std::nullopt;
-    };
+    auto value_of = [&](std::string_view name) { return OptionValue(arg, name); };
     if (arg == "--quick") {
       o->sizes = {1000, 20000};
       o->reps = 1;
@@ -79,15 +74,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--keep") {
       o->keep = true;
     } else if (auto v = value_of("--sizes")) {
-      o->sizes.clear();
-      std::string_view rest = *v;
-      while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const auto n = ParseCount(rest.substr(0, comma));
-        if (!n || *n == 0) return false;
-        o->sizes.push_back(*n);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      }
+      const auto sizes = ParseCountList(*v);
+      if (!sizes) return false;
+      o->sizes = *sizes;
     } else if (auto r = value_of("--reps")) {
       const auto n = ParseCount(*r);
       if (!n || *n == 0) return false;

@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "counts.h"
+#include "command_line.h"
 #include "harness.h"
 #include "profile_cache_check.h"
 #include "profile_contenders.h"
@@ -74,12 +74,7 @@ constexpr const char* kDefault = "?";
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    auto value_of = [&](std::string_view name) -> std::optional<std::string_view> {
-      if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-        return arg.substr(name.size() + 1);
-      }
-      return std::nullopt;
-    };
+    auto value_of = [&](std::string_view name) { return OptionValue(arg, name); };
     auto positive = [](std::optional<std::uint64_t> n) { return n && *n > 0 && *n <= 100000000; };
     if (arg == "--quick") {
       o->sizes = {1000, 20000};
@@ -89,16 +84,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--keep") {
       o->keep = true;
     } else if (auto v = value_of("--sizes")) {
-      o->sizes.clear();
-      std::string_view rest = *v;
-      while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const auto n = ParseCount(rest.substr(0, comma));
-        if (!positive(n)) return false;
-        o->sizes.push_back(*n);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      }
-      if (o->sizes.empty()) return false;
+      const auto sizes = ParseCountList(*v);
+      if (!sizes) return false;
+      o->sizes = *sizes;
     } else if (auto r = value_of("--reps")) {
       const auto n = ParseCount(*r);
       if (!positive(n) || *n > 1000) return false;

@@ -43,6 +43,15 @@ bool Finds(const Handle& handle, const char* section, std::uint32_t id, const ch
 
 constexpr char kFile[] = "[Menu]\r\n1=Open\r\n";
 
+// Makes the file `size` bytes long. The new part is a hole: the file is
+// sparse and costs no disk.
+bool Extend(const std::string& path, LONGLONG size) {
+  const WinFile file(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  return file.is_open() && ::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get());
+}
+
 TEST(WindowsLoad, FileHeldOpenForWritingFails) {
   const TempFolder folder;
   const std::string path = folder.Write("resources.txt", kFile);
@@ -117,19 +126,11 @@ TEST(WindowsLoad, PathForms) {
 }
 
 // A file of 4 GiB or more has a non-zero high word of its size: it fails
-// whole rather than loading the part the low word names. The file is
-// sparse, so it costs no disk.
+// whole rather than loading the part the low word names.
 TEST(WindowsLoad, FileOf4GiBOrMoreFails) {
   const TempFolder folder;
   const std::string path = folder.Write("huge.txt", kFile);
-  {
-    const WinFile file(path, GENERIC_WRITE, 0, OPEN_EXISTING);
-    ASSERT_TRUE(file.is_open());
-    LARGE_INTEGER end;
-    end.QuadPart = (LONGLONG{1} << 32) + 16;  // the low word alone would say 16 bytes
-    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(::SetEndOfFile(file.get()));
-  }
+  ASSERT_TRUE(Extend(path, (LONGLONG{1} << 32) + 16));  // the low word alone would say 16 bytes
   EXPECT_EQ(Load(path), nullptr);
   EXPECT_TRUE(NoOneHolds(path));
 }
@@ -139,14 +140,7 @@ TEST(WindowsLoad, FileOf4GiBOrMoreFails) {
 TEST(WindowsLoad, FileLargerThanMemoryCanHoldFails) {
   const TempFolder folder;
   const std::string path = folder.Write("large.txt", kFile);
-  {
-    const WinFile file(path, GENERIC_WRITE, 0, OPEN_EXISTING);
-    ASSERT_TRUE(file.is_open());
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG{3} << 30;  // 3 GiB: more than a 32-bit process has free
-    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(::SetEndOfFile(file.get()));
-  }
+  ASSERT_TRUE(Extend(path, LONGLONG{3} << 30));  // 3 GiB: more than a 32-bit process has free
   EXPECT_EQ(Load(path), nullptr);
   EXPECT_TRUE(NoOneHolds(path));
 }
