@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "contenders/talvane_contender.h"
 #include "profile_queries.h"
