@@ -178,7 +178,7 @@ class CheckSink {
     // Every header makes its section in this table (a load makes them at
     // their first entry), so the table tells a section opened again.
     const std::size_t known = table_.section_count();
-    section_ = table_.AddSection(talvane::BuildEntryKey(name, 0));
+    section_ = table_.AddSection(name);
     if (section_ < known) {
       if (report_.Wants(line.number)) {
         WriteQuoted(report_.Note(line.number, ColumnOf(line, name.data() - 1)) << "section ", name);
@@ -200,7 +200,7 @@ class CheckSink {
     // The table answers whether the entry is a duplicate before the
     // builder is asked to file it, so the first walk can stop reporting
     // before it says anything about the line.
-    const bool duplicate = table_.FindRef(section_, id) != nullptr;
+    const bool duplicate = table_.Contains(section_, id);
     const KeyCode key = CodeOf(section_, id);
     if (duplicate && walk_ == Walk::kFirst && report_.Wants(line.number)) report_.ReportUntil(line.number);
 

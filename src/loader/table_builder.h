@@ -42,7 +42,7 @@ class TableBuilder {
     if (!section_known_) {
       // Sections are made at their first entry, so headers without entries
       // cost nothing.
-      section_ = table_.AddSection(BuildEntryKey(section_name_, id));
+      section_ = table_.AddSection(section_name_);
       section_known_ = true;
     }
     const auto length = static_cast<std::uint32_t>(text.size());

@@ -27,7 +27,8 @@ std::optional<std::string_view> StringTable::Find(const EntryKey& key) const noe
   return std::string_view(texts_.data() + text->offset, text->length);
 }
 
-StringTable::SectionRef StringTable::AddSection(const EntryKey& key) {
+StringTable::SectionRef StringTable::AddSection(std::string_view name) {
+  const EntryKey key = BuildEntryKey(name, 0);
   if (const IndexSlot* slot = FindSlot(key); slot != nullptr && slot->section_plus_one != 0) {
     return slot->section_plus_one - 1;
   }

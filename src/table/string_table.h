@@ -36,9 +36,9 @@ class StringTable {
   // Gives back every byte of the store from `used` on.
   void TrimTexts(std::size_t used) noexcept { texts_.ShrinkTo(used); }
 
-  // The section whose folded name equals that of key.section, made if it
-  // does not exist yet. Throws std::bad_alloc.
-  SectionRef AddSection(const EntryKey& key);
+  // The section whose folded name equals that of `name`, made if it does
+  // not exist yet. Throws std::bad_alloc.
+  SectionRef AddSection(std::string_view name);
 
   // Files `text` under `id` in `section`. Returns whether it was added:
   // when the key holds a text already, the table stays as it was and the
@@ -46,12 +46,15 @@ class StringTable {
   bool Insert(SectionRef section, std::uint32_t id, TextRef text) {
     return sections_[section].ids.Insert(id, text, hash_seed_);
   }
-  bool Insert(const EntryKey& key, TextRef text) { return Insert(AddSection(key), key.id, text); }
 
-  // Where the text filed under (section, id) lies, or null.
-  const TextRef* FindRef(SectionRef section, std::uint32_t id) const noexcept {
-    return sections_[section].ids.Find(id, hash_seed_);
+  // The text filed under (section, id), or nothing; also while the table
+  // is being filled.
+  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id) const noexcept {
+    const TextRef* text = sections_[section].ids.Find(id, hash_seed_);
+    if (text == nullptr) return std::nullopt;
+    return std::string_view(texts_.data() + text->offset, text->length);
   }
+  bool Contains(SectionRef section, std::uint32_t id) const noexcept { return TextOf(section, id).has_value(); }
 
   // The text filed under `key`, or nothing. Never allocates.
   std::optional<std::string_view> Find(const EntryKey& key) const noexcept;
