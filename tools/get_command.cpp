@@ -71,7 +71,7 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
     return ReportLoadFailure(context, path, status);
   }
   if (const auto text = talvane::FindForHost(*table, section.c_str(), *id)) {
-    context.out << CopiedText(*text, capacity) << '\n';
+    context.out << CopiedText(text, capacity) << '\n';
     return kExitOk;
   }
   // A default is a C string: an argument cannot hold a NUL, so its length is its size.

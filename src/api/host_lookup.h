@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "table/entry_key.h"
@@ -22,9 +21,9 @@ inline std::string_view TrimSpaces(const char* text) noexcept {
   return std::string_view(text, n);
 }
 
-// The text filed under (section, id), as GetResourceString finds it.
-inline std::optional<std::string_view> FindForHost(const StringTable& table, const char* section,
-                                                   std::uint32_t id) noexcept {
+// The NUL-terminated text filed under (section, id), as GetResourceString
+// finds it, or null.
+inline const char* FindForHost(const StringTable& table, const char* section, std::uint32_t id) noexcept {
   return table.Find(BuildEntryKey(TrimSpaces(section), id));
 }
 

@@ -31,8 +31,8 @@ extern "C" TALVANE_API int32_t TALVANE_CALL GetResourceString(TalvaneHandle hand
                                                               char* buffer, uint32_t capacity,
                                                               const char* default_text) {
   if (handle == nullptr || section == nullptr) return 0;
-  if (const auto text = talvane::FindForHost(*FromHandle(handle), section, id)) {
-    talvane::CopyText(*text, buffer, capacity);
+  if (const char* text = talvane::FindForHost(*FromHandle(handle), section, id)) {
+    talvane::CopyCString(text, buffer, capacity);
     return 1;
   }
   if (default_text != nullptr) talvane::CopyCString(default_text, buffer, capacity);

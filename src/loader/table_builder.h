@@ -1,10 +1,12 @@
 // TableBuilder: the line walk's sink that files entries in a StringTable.
 //
 // It takes over the file buffer as the table's text store and packs each
-// text that is filed into the front of it, in file order, so the table ends
-// up owning exactly its texts and nothing of the rest of the file (ids,
-// headers, ignored lines, dropped duplicates). Packing only ever moves bytes
-// towards the front, over bytes the walk has already passed.
+// text that is filed into the front of it, in file order, each followed by
+// a NUL, so the table ends up owning exactly its texts and nothing of the
+// rest of the file (ids, headers, ignored lines, dropped duplicates).
+// Packing only ever moves bytes towards the front, over bytes the walk has
+// already passed: every entry line has at least its "=" before the text,
+// which pays for the NUL.
 #pragma once
 
 #include <cstdint>
@@ -41,15 +43,17 @@ class TableBuilder {
   bool OnEntry(const Line&, std::string_view, std::uint32_t id, std::string_view text) {
     if (!section_known_) {
       // Sections are made at their first entry, so headers without entries
-      // cost nothing.
+      // cost nothing. The name's bytes are still as the walk saw them: no
+      // text has been packed since its header.
       section_ = table_.AddSection(section_name_);
       section_known_ = true;
     }
-    const auto length = static_cast<std::uint32_t>(text.size());
-    if (!table_.Insert(section_, id, TextRef{packed_, length})) return false;
+    if (!table_.Insert(section_, id, packed_)) return false;
     char* const store = table_.mutable_texts();
+    const auto length = static_cast<std::uint32_t>(text.size());
     if (text.data() != store + packed_) MoveTextDown(store + packed_, text.data(), length);
-    packed_ += length;
+    store[packed_ + length] = '\0';
+    packed_ += length + 1;
     return true;
   }
 
@@ -76,8 +80,9 @@ class TableBuilder {
   // The section of the last entry, for sinks that wrap this one.
   StringTable::SectionRef current_section() const noexcept { return section_; }
 
-  // Gives back the part of the file buffer that holds no text.
-  void Finish() noexcept { table_.TrimTexts(packed_); }
+  // Lays out the table and gives back the part of the file buffer that
+  // holds no text. Throws std::bad_alloc.
+  void Finish() { table_.Finish(packed_); }
 
  private:
   StringTable& table_;
@@ -85,7 +90,7 @@ class TableBuilder {
   std::string_view section_name_;
   StringTable::SectionRef section_ = 0;
   bool section_known_ = false;
-  std::uint32_t packed_ = 0;  // bytes of texts packed so far
+  std::uint32_t packed_ = 0;  // bytes of texts and their NULs packed so far
 };
 
 }  // namespace talvane

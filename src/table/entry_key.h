@@ -24,16 +24,16 @@ constexpr unsigned char FoldAscii(unsigned char c) noexcept {
 
 // The key of one entry. `section` is the name as the caller gave it (not
 // folded, not trimmed: trimming is the lookup's business, and the loader
-// never trims); `section_hash` is the hash of its folded form.
+// never trims).
 struct EntryKey {
   std::string_view section;
   std::uint32_t id = 0;
-  std::uint32_t section_hash = 0;
 };
 
 // Section names are folded, hashed and compared eight bytes at a time, and
 // inline: a lookup does all three for its name, and byte loops behind calls
 // would cost more than the table's own memory accesses on a warm table.
+// (The hash is the table's: table/section_hash.h.)
 namespace entry_key_detail {
 
 // Up to eight bytes from p (n <= 8), zero-padded, read without going past
@@ -68,46 +68,27 @@ inline std::uint64_t FoldWord(std::uint64_t word) noexcept {
   return word | (capital >> 2);
 }
 
-inline std::uint64_t Mix(std::uint64_t h) noexcept {
-  h *= 0x9e3779b97f4a7c15ull;
-  return h ^ (h >> 31);
-}
-
 }  // namespace entry_key_detail
 
-// Hash of the folded section name; equal for names that differ only in the
-// case of A-Z.
-inline std::uint32_t HashFoldedName(std::string_view name) noexcept {
+// Whether `name`, folded, equals the NUL-terminated `folded`. Reads of
+// `folded` go at most to the end of the eight-byte word that holds its NUL:
+// the store of folded names keeps eight bytes of padding after the last.
+inline bool FoldedNameEquals(std::string_view name, const char* folded) noexcept {
   using namespace entry_key_detail;
-  const char* p = name.data();
-  std::size_t n = name.size();
-  std::uint64_t h = Mix(0x243f6a8885a308d3ull ^ n);
-  for (; n > 8; p += 8, n -= 8) h = Mix(h ^ FoldWord(Load8(p)));
-  h = Mix(h ^ FoldWord(LoadUpTo8(p, n)));
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-// Whether `name`, folded, equals `folded` (which is already folded).
-inline bool FoldedNameEquals(std::string_view name, std::string_view folded) noexcept {
-  using namespace entry_key_detail;
-  std::size_t n = name.size();
-  if (n != folded.size()) return false;
   const char* a = name.data();
-  const char* b = folded.data();
-  for (; n > 8; a += 8, b += 8, n -= 8) {
-    if (FoldWord(Load8(a)) != Load8(b)) return false;
+  std::size_t n = name.size();
+  // No byte of a section name is NUL, and folding makes none, so a word of
+  // `folded` that holds its NUL never matches.
+  for (; n >= 8; a += 8, folded += 8, n -= 8) {
+    if (FoldWord(Load8(a)) != Load8(folded)) return false;
   }
-  return FoldWord(LoadUpTo8(a, n)) == LoadUpTo8(b, n);
+  return FoldWord(LoadUpTo8(a, n)) == LoadUpTo8(folded, n) && folded[n] == '\0';
 }
 
 // Appends the folded form of `name` to `out`.
 void AppendFolded(std::string_view name, std::string& out);
 
-inline EntryKey BuildEntryKey(std::string_view section, std::uint32_t id) noexcept {
-  return EntryKey{section, id, HashFoldedName(section)};
-}
+inline EntryKey BuildEntryKey(std::string_view section, std::uint32_t id) noexcept { return EntryKey{section, id}; }
 
 // The key as text, "menu_1": the folded name, "_", the id in unsigned
 // decimal. For people (diagnostics, dumps, tests); lookups never print keys.

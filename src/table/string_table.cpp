@@ -4,71 +4,94 @@
 #include <limits>
 #include <new>
 
+
 namespace talvane {
 
-const StringTable::IndexSlot* StringTable::FindSlot(const EntryKey& key) const noexcept {
-  if (index_.empty()) return nullptr;
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = SeededSlot(key.section_hash, hash_seed_, mask);; i = (i + 1) & mask) {
-    const IndexSlot& slot = index_[i];
-    if (slot.section_plus_one == 0) return &slot;
-    if (slot.hash == key.section_hash &&
-        FoldedNameEquals(key.section, FoldedName(sections_[slot.section_plus_one - 1]))) {
-      return &slot;
-    }
-  }
-}
+namespace {
 
-std::optional<std::string_view> StringTable::Find(const EntryKey& key) const noexcept {
-  const IndexSlot* slot = FindSlot(key);
-  if (slot == nullptr || slot->section_plus_one == 0) return std::nullopt;
-  const TextRef* text = sections_[slot->section_plus_one - 1].ids.Find(key.id, hash_seed_);
-  if (text == nullptr) return std::nullopt;
-  return std::string_view(texts_.data() + text->offset, text->length);
-}
+// FoldedNameEquals reads whole words: the name store ends in one.
+constexpr std::size_t kNamePadding = 8;
+
+}  // namespace
+
+StringTable::StringTable(const HashKey& key)
+    : key_(key), names_(kNamePadding, '\0'), pending_(std::make_unique<PendingEntries>(key)) {}
 
 StringTable::SectionRef StringTable::AddSection(std::string_view name) {
-  const EntryKey key = BuildEntryKey(name, 0);
-  if (const IndexSlot* slot = FindSlot(key); slot != nullptr && slot->section_plus_one != 0) {
-    return slot->section_plus_one - 1;
+  const NameHash hash = HashOf(name);
+  if (!index_.empty()) {
+    if (const std::uint32_t slot = *SlotOf(*this, name, hash, &section_probe_steps_); slot != 0) return slot - 1;
   }
   // Names and section numbers are kept in 32 bits; both are bounded by the
   // size of a loadable file, but say so rather than wrap.
   if (sections_.size() >= std::numeric_limits<std::uint32_t>::max() - 1 ||
-      names_.size() + key.section.size() > std::numeric_limits<std::uint32_t>::max()) {
+      names_.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
     throw std::bad_alloc();
   }
-  if (2 * (sections_.size() + 1) > index_.size()) GrowIndex();
-  // Room first, so that nothing below can fail half-way; doubling, since
-  // reserving one more each time would move every section at every new one.
+  // Room first, so that nothing below can fail half-way.
+  if (4 * (sections_.size() + 1) > 3 * index_.size()) GrowIndex();
   if (sections_.size() == sections_.capacity()) sections_.reserve(std::max<std::size_t>(16, 2 * sections_.capacity()));
-  const auto name_offset = static_cast<std::uint32_t>(names_.size());
-  AppendFolded(key.section, names_);
-  sections_.push_back(Section{name_offset, static_cast<std::uint32_t>(key.section.size()), SectionIds{}});
+  names_.reserve(names_.size() + name.size() + 1);
+  pending_->AddSection();
+
+  const auto name_offset = static_cast<std::uint32_t>(names_.size() - kNamePadding);
+  names_.resize(name_offset);
+  AppendFolded(name, names_);
+  names_.append(kNamePadding + 1, '\0');
+  sections_.push_back(Section{hash.check, name_offset, IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
-  const std::size_t mask = index_.size() - 1;
-  std::size_t i = SeededSlot(key.section_hash, hash_seed_, mask);
-  while (index_[i].section_plus_one != 0) i = (i + 1) & mask;
-  index_[i] = IndexSlot{key.section_hash, ref + 1};
+  *SlotOf(*this, name, hash, &section_probe_steps_) = ref + 1;
   return ref;
 }
 
 void StringTable::GrowIndex() {
-  std::vector<IndexSlot> bigger(index_.empty() ? 16 : index_.size() * 2, IndexSlot{0, 0});
-  const std::size_t mask = bigger.size() - 1;
-  for (const IndexSlot& slot : index_) {
-    if (slot.section_plus_one == 0) continue;
-    std::size_t i = SeededSlot(slot.hash, hash_seed_, mask);
-    while (bigger[i].section_plus_one != 0) i = (i + 1) & mask;
-    bigger[i] = slot;
-  }
+  std::vector<std::uint32_t> bigger(index_.empty() ? 16 : index_.size() * 2, 0);
   index_.swap(bigger);
+  // Sections are all distinct: each goes to the first free slot of its
+  // probe, which SlotOf finds as no name there matches.
+  for (const std::uint32_t slot : bigger) {
+    if (slot == 0) continue;
+    const Section& section = sections_[slot - 1];
+    const char* name = names_.data() + section.name_offset;
+    *SlotOf(*this, name, HashOf(name), &section_probe_steps_) = slot;
+  }
 }
 
-std::size_t StringTable::entry_count() const noexcept {
-  std::size_t count = 0;
-  for (const Section& s : sections_) count += s.ids.size();
-  return count;
+std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) {
+  const std::uint32_t text = pending_ != nullptr ? pending_->TextOf(section, id) : ids_.Find(sections_[section].ids, id);
+  if (text == kNoText) return std::nullopt;
+  return std::string_view(texts_.data() + text);
+}
+
+void StringTable::Finish(std::size_t texts_used) {
+  // The store first: what it gives back makes room for the layouts.
+  texts_.ShrinkTo(texts_used);
+  names_.shrink_to_fit();
+  sections_.shrink_to_fit();
+
+  // Sorted, the log holds each section's entries as one run.
+  const FiledEntry* const pairs = pending_->SortedLog().begin();
+  const std::size_t count = pending_->size();
+  IdLayouts::Totals totals;
+  std::size_t at = 0;
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    const std::size_t n = pending_->section_size(static_cast<std::uint32_t>(s));
+    IdLayouts::Plan(pairs + at, pairs + at + n, &totals);
+    at += n;
+  }
+  ids_.Reserve(totals);
+  at = 0;
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    const std::size_t n = pending_->section_size(static_cast<std::uint32_t>(s));
+    sections_[s].ids = ids_.Add(pairs + at, pairs + at + n);
+    at += n;
+  }
+  entry_count_ = count;
+  pending_.reset();
+}
+
+std::size_t StringTable::index_bytes() const noexcept {
+  return sections_.capacity() * sizeof(Section) + index_.capacity() * sizeof(std::uint32_t) + ids_.memory_bytes();
 }
 
 }  // namespace talvane

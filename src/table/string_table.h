@@ -1,13 +1,20 @@
 // StringTable: every text of one loaded resource file, by entry key.
 //
-// Two levels: sections by folded name (a small open-addressing index), then
-// ids within each section (SectionIds). The texts themselves lie back to
-// back in one text store that the table owns; entries refer to them by
-// offset and length. The loader fills a table once; afterwards it is only
-// read, so any number of threads may look up in it at once.
+// Two levels: sections by folded name (an open-addressing index keyed with
+// the table's secret), then ids within each section (table/id_layout.h).
+// The texts lie back to back in one text store that the table owns, each
+// ended by a NUL; everything else refers to them by 32-bit offset. Section
+// names, folded, lie back to back in a store of their own.
+//
+// A table has two lives. While the loader fills it, entries are logged
+// (table/pending_entries.h) and a duplicate is told at once; Finish then
+// lays out every section's ids and gives back what the load no longer
+// needs. From then on the table is only read, so any number of threads may
+// look up in it at once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +22,10 @@
 
 #include "table/byte_buffer.h"
 #include "table/entry_key.h"
-#include "table/hash_seed.h"
-#include "table/section_ids.h"
+#include "table/hash_key.h"
+#include "table/id_layout.h"
+#include "table/pending_entries.h"
+#include "table/section_hash.h"
 
 namespace talvane {
 
@@ -25,67 +34,111 @@ class StringTable {
   // A section of this table, as AddSection returns it.
   using SectionRef = std::uint32_t;
 
-  StringTable() = default;
+  StringTable() : StringTable(NewHashKey()) {}
+  // A table whose hashes take `key`: for tests that need to know where
+  // names fall.
+  explicit StringTable(const HashKey& key);
   StringTable(const StringTable&) = delete;
   StringTable& operator=(const StringTable&) = delete;
 
-  // The text store: TextRefs given to Insert point into it. The loader
+  // --- While the table is filled -------------------------------------
+
+  // The text store: offsets given to Insert point into it. The loader
   // hands over the file buffer and packs the texts into its front.
   void AdoptTexts(ByteBuffer texts) noexcept { texts_ = std::move(texts); }
   char* mutable_texts() noexcept { return texts_.data(); }
-  // Gives back every byte of the store from `used` on.
-  void TrimTexts(std::size_t used) noexcept { texts_.ShrinkTo(used); }
 
   // The section whose folded name equals that of `name`, made if it does
   // not exist yet. Throws std::bad_alloc.
   SectionRef AddSection(std::string_view name);
 
-  // Files `text` under `id` in `section`. Returns whether it was added:
-  // when the key holds a text already, the table stays as it was and the
-  // first text wins. Throws std::bad_alloc, leaving the table unchanged.
-  bool Insert(SectionRef section, std::uint32_t id, TextRef text) {
-    return sections_[section].ids.Insert(id, text, hash_seed_);
+  // Files the NUL-terminated text at `text` in the store under `id` in
+  // `section`. Returns whether it was added: when the key holds a text
+  // already, the table stays as it was and the first text wins. Throws
+  // std::bad_alloc, leaving the table unchanged.
+  bool Insert(SectionRef section, std::uint32_t id, std::uint32_t text) {
+    return pending_->Insert(section, id, text);
   }
+
+  // Lays out the ids, keeps the first `texts_used` bytes of the store and
+  // gives back the rest, and every structure of the load. Throws
+  // std::bad_alloc; the table is then fit only to be destroyed.
+  void Finish(std::size_t texts_used);
+
+  // --- Either way -----------------------------------------------------
 
   // The text filed under (section, id), or nothing; also while the table
-  // is being filled.
-  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id) const noexcept {
-    const TextRef* text = sections_[section].ids.Find(id, hash_seed_);
-    if (text == nullptr) return std::nullopt;
-    return std::string_view(texts_.data() + text->offset, text->length);
-  }
-  bool Contains(SectionRef section, std::uint32_t id) const noexcept { return TextOf(section, id).has_value(); }
-
-  // The text filed under `key`, or nothing. Never allocates.
-  std::optional<std::string_view> Find(const EntryKey& key) const noexcept;
+  // is being filled (then from one thread only).
+  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id);
+  bool Contains(SectionRef section, std::uint32_t id) { return TextOf(section, id).has_value(); }
 
   std::size_t section_count() const noexcept { return sections_.size(); }
-  std::size_t entry_count() const noexcept;
+  std::size_t entry_count() const noexcept { return pending_ != nullptr ? pending_->size() : entry_count_; }
+
+  // --- Once finished --------------------------------------------------
+
+  // The NUL-terminated text filed under `key`, or null. Never allocates.
+  const char* Find(const EntryKey& key) const noexcept {
+    const Section* section = FindSection(key.section);
+    if (section == nullptr) return nullptr;
+    const std::uint32_t text = ids_.Find(section->ids, key.id);
+    return text != kNoText ? texts_.data() + text : nullptr;
+  }
+
+  // Bytes the table holds beyond its texts and names, for benchmarks.
+  std::size_t index_bytes() const noexcept;
+  // Probe steps that filing sections has taken: a test hook that shows
+  // the work of a load grow with its sections, never with their square.
+  std::uint64_t section_probe_steps() const noexcept { return section_probe_steps_; }
 
  private:
-  // One cache line each, so that a lookup's name check and id step read
-  // one line of this array, not two.
-  struct alignas(64) Section {
-    std::uint32_t name_offset;  // folded name in names_
-    std::uint32_t name_length;
-    SectionIds ids;
-  };
-  struct IndexSlot {
-    std::uint32_t hash;
-    std::uint32_t section_plus_one;  // 0: free
+  struct Section {
+    std::uint32_t hash;         // the keyed name hash's top half
+    std::uint32_t name_offset;  // folded name in names_, NUL-terminated
+    IdRange ids;
   };
 
-  std::string_view FoldedName(const Section& s) const noexcept {
-    return std::string_view(names_).substr(s.name_offset, s.name_length);
+  struct NameHash {
+    std::uint32_t slot_bits;  // where the probe starts
+    std::uint32_t check;      // what Section::hash holds
+  };
+  NameHash HashOf(std::string_view name) const noexcept {
+    const std::uint64_t hash = HashSectionName(name, key_);
+    return NameHash{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32)};
   }
-  const IndexSlot* FindSlot(const EntryKey& key) const noexcept;
+
+  // The index slot that holds the section named `name`, or the free slot
+  // where it would go. `steps` counts the slots looked at.
+  template <class Table>
+  static auto* SlotOf(Table& table, std::string_view name, NameHash hash, std::uint64_t* steps) noexcept {
+    const std::size_t mask = table.index_.size() - 1;
+    for (std::size_t i = hash.slot_bits & mask;; i = (i + 1) & mask) {
+      ++*steps;
+      auto* slot = &table.index_[i];
+      if (*slot == 0) return slot;
+      const Section& section = table.sections_[*slot - 1];
+      if (section.hash == hash.check && FoldedNameEquals(name, table.names_.data() + section.name_offset)) {
+        return slot;
+      }
+    }
+  }
+  const Section* FindSection(std::string_view name) const noexcept {
+    if (index_.empty()) return nullptr;
+    std::uint64_t steps = 0;
+    const std::uint32_t slot = *SlotOf(*this, name, HashOf(name), &steps);
+    return slot != 0 ? &sections_[slot - 1] : nullptr;
+  }
   void GrowIndex();
 
+  HashKey key_;
   std::vector<Section> sections_;
-  std::vector<IndexSlot> index_;  // power-of-two size, at most half full
-  std::string names_;             // folded section names, back to back
+  std::vector<std::uint32_t> index_;  // section + 1, 0 free; power-of-two size, at most 3/4 full
+  std::string names_;                 // folded section names, each NUL-ended, then kNamePadding NULs
+  IdLayouts ids_;
   ByteBuffer texts_;
-  const std::uint64_t hash_seed_ = NewHashSeed();  // of the index and of every section's ids
+  std::unique_ptr<PendingEntries> pending_;  // while the table is filled
+  std::size_t entry_count_ = 0;
+  std::uint64_t section_probe_steps_ = 0;
 };
 
 }  // namespace talvane

@@ -1,0 +1,18 @@
+#include "table/hash_key.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace talvane {
+
+std::uint64_t MomentEntropy() noexcept {
+  // Tables made in the same nanosecond still differ by the counter.
+  static std::atomic<std::uint64_t> tables_made{0};
+  const int on_stack = 0;
+  const auto where = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_stack));
+  const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return MixBits(now ^ MixBits(where ^ MixBits(wall + tables_made.fetch_add(1, std::memory_order_relaxed))));
+}
+
+}  // namespace talvane

@@ -1,0 +1,108 @@
+#include "table/id_layout.h"
+
+#include <algorithm>
+#include <new>
+
+namespace talvane {
+
+namespace {
+
+std::uint64_t SpanOf(const FiledEntry* first, const FiledEntry* last) noexcept {
+  return std::uint64_t{last[-1].id} - first->id + 1;
+}
+
+}  // namespace
+
+IdLayouts::Kind IdLayouts::Choose(std::size_t count, std::uint64_t span) noexcept {
+  const std::uint64_t slots = 4 * span;
+  const std::uint64_t bitmap = 4 * std::uint64_t{count} + sizeof(Block) * ((span + 63) / 64);
+  const std::uint64_t sorted = 8 * std::uint64_t{count};
+  // Slots are the fastest to read: worth half a byte an id more.
+  const std::uint64_t least = std::min(bitmap, sorted);
+  if (span <= UINT32_MAX && slots <= least + count / 2) return kSlots;
+  return span <= UINT32_MAX && bitmap <= sorted ? kBitmap : kSorted;
+}
+
+void IdLayouts::Plan(const FiledEntry* first, const FiledEntry* last, Totals* totals) noexcept {
+  if (first == last) return;
+  const auto count = static_cast<std::size_t>(last - first);
+  const std::uint64_t span = SpanOf(first, last);
+  switch (Choose(count, span)) {
+    case kSlots:
+      totals->texts += static_cast<std::size_t>(span);
+      break;
+    case kBitmap:
+      totals->texts += count;
+      totals->blocks += static_cast<std::size_t>((span + 63) / 64);
+      break;
+    case kSorted:
+      totals->texts += count;
+      totals->sorted_ids += count;
+      break;
+  }
+}
+
+void IdLayouts::Reserve(const Totals& totals) {
+  // References are counted, and blocks and sorted ids placed, in 32 bits.
+  if (totals.texts > UINT32_MAX || totals.blocks > kWhereMask || totals.sorted_ids > kWhereMask) {
+    throw std::bad_alloc();
+  }
+  texts_.reserve(totals.texts);
+  blocks_.reserve(totals.blocks);
+  sorted_ids_.reserve(totals.sorted_ids);
+}
+
+IdRange IdLayouts::Add(const FiledEntry* first, const FiledEntry* last) noexcept {
+  IdRange range;
+  range.first = static_cast<std::uint32_t>(texts_.size());
+  if (first == last) return range;  // slots, none
+  const auto count = static_cast<std::size_t>(last - first);
+  const std::uint64_t span = SpanOf(first, last);
+  range.low_id = first->id;
+  switch (Choose(count, span)) {
+    case kSlots:
+      range.span = static_cast<std::uint32_t>(span);
+      range.layout = std::uint32_t{kSlots} << kKindShift;
+      texts_.resize(texts_.size() + static_cast<std::size_t>(span), kNoText);
+      for (const FiledEntry* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
+      break;
+    case kBitmap: {
+      range.span = static_cast<std::uint32_t>(span);
+      range.layout = (std::uint32_t{kBitmap} << kKindShift) | static_cast<std::uint32_t>(blocks_.size());
+      const std::size_t base = blocks_.size();
+      blocks_.resize(base + static_cast<std::size_t>((span + 63) / 64), Block{0, 0, 0});
+      for (const FiledEntry* p = first; p != last; ++p) {
+        const std::uint32_t index = p->id - range.low_id;
+        Block& block = blocks_[base + index / 64];
+        if (index % 64 < 32) block.low |= std::uint32_t{1} << (index % 64);
+        else block.high |= std::uint32_t{1} << (index % 64 - 32);
+        texts_.push_back(p->text);
+      }
+      std::uint32_t rank = 0;
+      for (std::size_t b = base; b < blocks_.size(); ++b) {
+        blocks_[b].rank = rank;
+        rank += static_cast<std::uint32_t>(std::popcount(blocks_[b].low) + std::popcount(blocks_[b].high));
+      }
+      break;
+    }
+    case kSorted:
+      range.span = static_cast<std::uint32_t>(count);
+      range.layout = (std::uint32_t{kSorted} << kKindShift) | static_cast<std::uint32_t>(sorted_ids_.size());
+      for (const FiledEntry* p = first; p != last; ++p) {
+        sorted_ids_.push_back(p->id);
+        texts_.push_back(p->text);
+      }
+      break;
+  }
+  return range;
+}
+
+std::uint32_t IdLayouts::FindSorted(const IdRange& range, std::uint32_t id) const noexcept {
+  const std::uint32_t* const begin = sorted_ids_.data() + (range.layout & kWhereMask);
+  const std::uint32_t* const end = begin + range.span;
+  const std::uint32_t* const at = std::lower_bound(begin, end, id);
+  if (at == end || *at != id) return kNoText;
+  return texts_[range.first + static_cast<std::uint32_t>(at - begin)];
+}
+
+}  // namespace talvane

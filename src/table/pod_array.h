@@ -1,0 +1,96 @@
+// PodArray: a growable array of trivially copyable values on malloc and
+// realloc.
+//
+// The loader's entry log grows to millions of entries whose count is known
+// only at the end. A std::vector doubles by allocating anew and copying, so
+// for a moment it holds the old array and one twice its size; realloc grows
+// a large block where it lies (glibc remaps its pages), so the log never
+// costs much more than its entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace talvane {
+
+template <class T>
+class PodArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  PodArray() noexcept = default;
+  PodArray(const PodArray&) = delete;
+  PodArray& operator=(const PodArray&) = delete;
+  PodArray(PodArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  PodArray& operator=(PodArray&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+  }
+  ~PodArray() { std::free(data_); }
+
+  // Throws std::bad_alloc, leaving the array as it was.
+  void push_back(const T& value) {
+    if (size_ == capacity_) Grow(capacity_ + capacity_ / 2 + 16);
+    data_[size_++] = value;
+  }
+  // Exactly `capacity` slots; throws std::bad_alloc.
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) Grow(capacity);
+  }
+  // `size` values, uninitialised; throws std::bad_alloc.
+  void resize_uninitialized(std::size_t size) {
+    reserve(size);
+    size_ = size;
+  }
+  // Gives back the slots beyond size(); never fails.
+  void shrink_to_fit() noexcept {
+    if (capacity_ == size_) return;
+    if (size_ == 0) {
+      *this = PodArray();
+      return;
+    }
+    if (void* smaller = std::realloc(data_, size_ * sizeof(T))) {
+      data_ = static_cast<T*>(smaller);
+      capacity_ = size_;
+    }
+  }
+  void clear() noexcept { *this = PodArray(); }
+
+  T* begin() noexcept { return data_; }
+  T* end() noexcept { return data_ + size_; }
+  const T* begin() const noexcept { return data_; }
+  const T* end() const noexcept { return data_ + size_; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T& back() noexcept { return data_[size_ - 1]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t capacity() const noexcept { return capacity_; }
+
+ private:
+  void Grow(std::size_t capacity) {
+    if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* bigger = std::realloc(data_, capacity * sizeof(T));
+    if (bigger == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(bigger);
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace talvane
