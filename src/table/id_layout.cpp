@@ -7,7 +7,7 @@ namespace talvane {
 
 namespace {
 
-std::uint64_t SpanOf(const FiledEntry* first, const FiledEntry* last) noexcept {
+std::uint64_t SpanOf(const IdText* first, const IdText* last) noexcept {
   return std::uint64_t{last[-1].id} - first->id + 1;
 }
 
@@ -23,10 +23,9 @@ IdLayouts::Kind IdLayouts::Choose(std::size_t count, std::uint64_t span) noexcep
   return span <= UINT32_MAX && bitmap <= sorted ? kBitmap : kSorted;
 }
 
-void IdLayouts::Plan(const FiledEntry* first, const FiledEntry* last, Totals* totals) noexcept {
-  if (first == last) return;
-  const auto count = static_cast<std::size_t>(last - first);
-  const std::uint64_t span = SpanOf(first, last);
+void IdLayouts::Plan(std::size_t count, std::uint32_t low_id, std::uint32_t high_id, Totals* totals) noexcept {
+  if (count == 0) return;
+  const std::uint64_t span = std::uint64_t{high_id} - low_id + 1;
   switch (Choose(count, span)) {
     case kSlots:
       totals->texts += static_cast<std::size_t>(span);
@@ -52,7 +51,7 @@ void IdLayouts::Reserve(const Totals& totals) {
   sorted_ids_.reserve(totals.sorted_ids);
 }
 
-IdRange IdLayouts::Add(const FiledEntry* first, const FiledEntry* last) noexcept {
+IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
   IdRange range;
   range.first = static_cast<std::uint32_t>(texts_.size());
   if (first == last) return range;  // slots, none
@@ -64,14 +63,14 @@ IdRange IdLayouts::Add(const FiledEntry* first, const FiledEntry* last) noexcept
       range.span = static_cast<std::uint32_t>(span);
       range.layout = std::uint32_t{kSlots} << kKindShift;
       texts_.resize(texts_.size() + static_cast<std::size_t>(span), kNoText);
-      for (const FiledEntry* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
+      for (const IdText* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
       break;
     case kBitmap: {
       range.span = static_cast<std::uint32_t>(span);
       range.layout = (std::uint32_t{kBitmap} << kKindShift) | static_cast<std::uint32_t>(blocks_.size());
       const std::size_t base = blocks_.size();
       blocks_.resize(base + static_cast<std::size_t>((span + 63) / 64), Block{0, 0, 0});
-      for (const FiledEntry* p = first; p != last; ++p) {
+      for (const IdText* p = first; p != last; ++p) {
         const std::uint32_t index = p->id - range.low_id;
         Block& block = blocks_[base + index / 64];
         if (index % 64 < 32) block.low |= std::uint32_t{1} << (index % 64);
@@ -88,7 +87,7 @@ IdRange IdLayouts::Add(const FiledEntry* first, const FiledEntry* last) noexcept
     case kSorted:
       range.span = static_cast<std::uint32_t>(count);
       range.layout = (std::uint32_t{kSorted} << kKindShift) | static_cast<std::uint32_t>(sorted_ids_.size());
-      for (const FiledEntry* p = first; p != last; ++p) {
+      for (const IdText* p = first; p != last; ++p) {
         sorted_ids_.push_back(p->id);
         texts_.push_back(p->text);
       }

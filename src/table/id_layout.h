@@ -36,9 +36,8 @@ struct IdRange {
   std::uint32_t layout = 0;  // the kind, in the top two bits, and where its bitmap blocks or sorted ids start
 };
 
-// One entry as the load logs it.
-struct FiledEntry {
-  std::uint32_t section;
+// An (id, text) pair of one section, as the load logs it.
+struct IdText {
   std::uint32_t id;
   std::uint32_t text;  // offset in the text store
 };
@@ -71,12 +70,12 @@ class IdLayouts {
     std::size_t blocks = 0;
     std::size_t sorted_ids = 0;
   };
-  static void Plan(const FiledEntry* first, const FiledEntry* last, Totals* totals) noexcept;
+  static void Plan(std::size_t count, std::uint32_t low_id, std::uint32_t high_id, Totals* totals) noexcept;
   void Reserve(const Totals& totals);
 
   // Lays out one section's entries, sorted by id, with no id twice.
   // Reserve must have made room for them.
-  IdRange Add(const FiledEntry* first, const FiledEntry* last) noexcept;
+  IdRange Add(const IdText* first, const IdText* last) noexcept;
 
   std::size_t memory_bytes() const noexcept {
     return texts_.capacity() * sizeof(std::uint32_t) + blocks_.capacity() * sizeof(Block) +

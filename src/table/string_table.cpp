@@ -57,7 +57,7 @@ void StringTable::GrowIndex() {
   }
 }
 
-std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) {
+std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) const noexcept {
   const std::uint32_t text = pending_ != nullptr ? pending_->TextOf(section, id) : ids_.Find(sections_[section].ids, id);
   if (text == kNoText) return std::nullopt;
   return std::string_view(texts_.data() + text);
@@ -69,23 +69,14 @@ void StringTable::Finish(std::size_t texts_used) {
   names_.shrink_to_fit();
   sections_.shrink_to_fit();
 
-  // Sorted, the log holds each section's entries as one run.
-  const FiledEntry* const pairs = pending_->SortedLog().begin();
   const std::size_t count = pending_->size();
   IdLayouts::Totals totals;
-  std::size_t at = 0;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    const std::size_t n = pending_->section_size(static_cast<std::uint32_t>(s));
-    IdLayouts::Plan(pairs + at, pairs + at + n, &totals);
-    at += n;
-  }
+  pending_->ForEachSection(
+      [&](std::size_t n, std::uint32_t low, std::uint32_t high) { IdLayouts::Plan(n, low, high, &totals); });
   ids_.Reserve(totals);
-  at = 0;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    const std::size_t n = pending_->section_size(static_cast<std::uint32_t>(s));
-    sections_[s].ids = ids_.Add(pairs + at, pairs + at + n);
-    at += n;
-  }
+  pending_->Drain([&](std::uint32_t section, const IdText* first, const IdText* last) {
+    sections_[section].ids = ids_.Add(first, last);
+  });
   entry_count_ = count;
   pending_.reset();
 }

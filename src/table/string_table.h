@@ -68,9 +68,11 @@ class StringTable {
   // --- Either way -----------------------------------------------------
 
   // The text filed under (section, id), or nothing; also while the table
-  // is being filled (then from one thread only).
-  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id);
-  bool Contains(SectionRef section, std::uint32_t id) { return TextOf(section, id).has_value(); }
+  // is being filled (at once for the entry filed last).
+  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id) const noexcept;
+  bool Contains(SectionRef section, std::uint32_t id) const noexcept {
+    return pending_ != nullptr ? pending_->Contains(section, id) : ids_.Find(sections_[section].ids, id) != kNoText;
+  }
 
   std::size_t section_count() const noexcept { return sections_.size(); }
   std::size_t entry_count() const noexcept { return pending_ != nullptr ? pending_->size() : entry_count_; }
