@@ -40,7 +40,8 @@ std::string ManySections(int count) {
 std::string ScatteredIds() {
   std::string file = "[Dense]\n";
   for (int id = 1; id <= 300; ++id) file += std::to_string(id) + "=dense " + std::to_string(id) + "\n";
-  // Ids far apart and one below the first: the section leaves its array.
+  // Ids far apart and one below the first: the section's ids leave their
+  // bitmap for the hash while loading, and end up sorted.
   file += "[Sparse]\n5=five\n4000000000=big\n1000=thousand\n2=two\n";
   for (int id = 0; id < 100; ++id) file += std::to_string(id * 7919) + "=p\n";
   return file;
@@ -55,9 +56,10 @@ const std::vector<FaultFile> kFiles = {
     {"ScatteredIds", ScatteredIds()},
     {"ManySections", ManySections(300)},
     {"LongNameAndText", "[" + std::string(5000, 'N') + "]\n1=" + std::string(100000, 't') + "\n"},
-    // Large enough for the file buffer to be mapped rather than allocated.
+    // Large enough that malloc maps the file buffer from the system.
     {"FiveMegabytes", "[Big]\n1=" + std::string(5 << 20, 'b') + "\n2=two\n[Small]\n1=one\n"},
-    // Mapped, then nearly all of it given back: the texts are a few bytes.
+    // Mapped, then nearly all of it given back by realloc: the texts are a
+    // few bytes.
     {"FiveMegabytesMostlyIgnored", std::string(5 << 20, '-') + "\n[Small]\n1=one\n2=two\n"},
 };
 
