@@ -35,6 +35,7 @@ class TableBuilder {
 
   void OnHeader(const Line&, std::string_view name) noexcept {
     section_name_ = name;
+    section_hash_ = table_.PrefetchSection(name);
     section_known_ = false;
   }
 
@@ -45,7 +46,7 @@ class TableBuilder {
       // Sections are made at their first entry, so headers without entries
       // cost nothing. The name's bytes are still as the walk saw them: no
       // text has been packed since its header.
-      section_ = table_.AddSection(section_name_);
+      section_ = table_.AddSection(section_name_, section_hash_);
       section_known_ = true;
     }
     if (!table_.Insert(section_, id, packed_)) return false;
@@ -88,6 +89,7 @@ class TableBuilder {
   StringTable& table_;
   std::size_t size_;
   std::string_view section_name_;
+  std::uint32_t section_hash_ = 0;
   StringTable::SectionRef section_ = 0;
   bool section_known_ = false;
   std::uint32_t packed_ = 0;  // bytes of texts and their NULs packed so far

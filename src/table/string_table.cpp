@@ -17,10 +17,11 @@ constexpr std::size_t kNamePadding = 8;
 StringTable::StringTable(const HashKey& key)
     : key_(key), names_(kNamePadding, '\0'), pending_(std::make_unique<PendingEntries>(key)) {}
 
-StringTable::SectionRef StringTable::AddSection(std::string_view name) {
-  const NameHash hash = HashOf(name);
+StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint32_t hash) {
   if (!index_.empty()) {
-    if (const std::uint32_t slot = *SlotOf(*this, name, hash, &section_probe_steps_); slot != 0) return slot - 1;
+    if (const auto& slot = SlotOf(name, hash, &section_probe_steps_); slot.section_plus_one != 0) {
+      return slot.section_plus_one - 1;
+    }
   }
   // Names and section numbers are kept in 32 bits; both are bounded by the
   // size of a loadable file, but say so rather than wrap.
@@ -29,32 +30,21 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name) {
     throw std::bad_alloc();
   }
   // Room first, so that nothing below can fail half-way.
-  if (4 * (sections_.size() + 1) > 3 * index_.size()) GrowIndex();
+  index_.ReserveOneMore(sections_.size(), &section_probe_steps_);
   if (sections_.size() == sections_.capacity()) sections_.reserve(std::max<std::size_t>(16, 2 * sections_.capacity()));
-  names_.reserve(names_.size() + name.size() + 1);
+  if (names_.size() + name.size() + 1 > names_.capacity()) {
+    names_.reserve(std::max(names_.size() + name.size() + 1, 2 * names_.capacity()));
+  }
   pending_->AddSection();
 
   const auto name_offset = static_cast<std::uint32_t>(names_.size() - kNamePadding);
   names_.resize(name_offset);
   AppendFolded(name, names_);
   names_.append(kNamePadding + 1, '\0');
-  sections_.push_back(Section{hash.check, name_offset, IdRange{}});
+  sections_.push_back(Section{name_offset, IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
-  *SlotOf(*this, name, hash, &section_probe_steps_) = ref + 1;
+  index_.Fill(SlotOf(name, hash, &section_probe_steps_), hash, ref);
   return ref;
-}
-
-void StringTable::GrowIndex() {
-  std::vector<std::uint32_t> bigger(index_.empty() ? 16 : index_.size() * 2, 0);
-  index_.swap(bigger);
-  // Sections are all distinct: each goes to the first free slot of its
-  // probe, which SlotOf finds as no name there matches.
-  for (const std::uint32_t slot : bigger) {
-    if (slot == 0) continue;
-    const Section& section = sections_[slot - 1];
-    const char* name = names_.data() + section.name_offset;
-    *SlotOf(*this, name, HashOf(name), &section_probe_steps_) = slot;
-  }
 }
 
 std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) const noexcept {
@@ -68,6 +58,7 @@ void StringTable::Finish(std::size_t texts_used) {
   texts_.ShrinkTo(texts_used);
   names_.shrink_to_fit();
   sections_.shrink_to_fit();
+  index_.Fit(sections_.size(), &section_probe_steps_);
 
   const std::size_t count = pending_->size();
   IdLayouts::Totals totals;
@@ -82,7 +73,7 @@ void StringTable::Finish(std::size_t texts_used) {
 }
 
 std::size_t StringTable::index_bytes() const noexcept {
-  return sections_.capacity() * sizeof(Section) + index_.capacity() * sizeof(std::uint32_t) + ids_.memory_bytes();
+  return sections_.capacity() * sizeof(Section) + index_.memory_bytes() + ids_.memory_bytes();
 }
 
 }  // namespace talvane

@@ -26,6 +26,7 @@
 #include "table/id_layout.h"
 #include "table/pending_entries.h"
 #include "table/section_hash.h"
+#include "table/section_index.h"
 
 namespace talvane {
 
@@ -50,7 +51,18 @@ class StringTable {
 
   // The section whose folded name equals that of `name`, made if it does
   // not exist yet. Throws std::bad_alloc.
-  SectionRef AddSection(std::string_view name);
+  SectionRef AddSection(std::string_view name) { return AddSection(name, SectionNameHash(name)); }
+
+  // The table's hash of a section name, with its index slot asked for
+  // ahead of AddSection: a loader that hashes at the header has the slot at
+  // hand when the first entry comes.
+  std::uint32_t SectionNameHash(std::string_view name) const noexcept { return HashOf(name); }
+  std::uint32_t PrefetchSection(std::string_view name) const noexcept {
+    const std::uint32_t hash = HashOf(name);
+    index_.Prefetch(hash);
+    return hash;
+  }
+  SectionRef AddSection(std::string_view name, std::uint32_t hash);
 
   // Files the NUL-terminated text at `text` in the store under `id` in
   // `section`. Returns whether it was added: when the key holds a text
@@ -95,46 +107,28 @@ class StringTable {
 
  private:
   struct Section {
-    std::uint32_t hash;         // the keyed name hash's top half
     std::uint32_t name_offset;  // folded name in names_, NUL-terminated
     IdRange ids;
   };
 
-  struct NameHash {
-    std::uint32_t slot_bits;  // where the probe starts
-    std::uint32_t check;      // what Section::hash holds
-  };
-  NameHash HashOf(std::string_view name) const noexcept {
-    const std::uint64_t hash = HashSectionName(name, key_);
-    return NameHash{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32)};
+  std::uint32_t HashOf(std::string_view name) const noexcept {
+    return static_cast<std::uint32_t>(HashSectionName(name, key_));
   }
-
-  // The index slot that holds the section named `name`, or the free slot
-  // where it would go. `steps` counts the slots looked at.
-  template <class Table>
-  static auto* SlotOf(Table& table, std::string_view name, NameHash hash, std::uint64_t* steps) noexcept {
-    const std::size_t mask = table.index_.size() - 1;
-    for (std::size_t i = hash.slot_bits & mask;; i = (i + 1) & mask) {
-      ++*steps;
-      auto* slot = &table.index_[i];
-      if (*slot == 0) return slot;
-      const Section& section = table.sections_[*slot - 1];
-      if (section.hash == hash.check && FoldedNameEquals(name, table.names_.data() + section.name_offset)) {
-        return slot;
-      }
-    }
+  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash, std::uint64_t* steps) const noexcept {
+    return index_.Probe(
+        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); },
+        steps);
   }
   const Section* FindSection(std::string_view name) const noexcept {
     if (index_.empty()) return nullptr;
     std::uint64_t steps = 0;
-    const std::uint32_t slot = *SlotOf(*this, name, HashOf(name), &steps);
-    return slot != 0 ? &sections_[slot - 1] : nullptr;
+    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name), &steps);
+    return slot.section_plus_one != 0 ? &sections_[slot.section_plus_one - 1] : nullptr;
   }
-  void GrowIndex();
 
   HashKey key_;
   std::vector<Section> sections_;
-  std::vector<std::uint32_t> index_;  // section + 1, 0 free; power-of-two size, at most 3/4 full
+  SectionIndex index_;
   std::string names_;                 // folded section names, each NUL-ended, then kNamePadding NULs
   IdLayouts ids_;
   ByteBuffer texts_;
