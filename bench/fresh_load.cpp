@@ -21,6 +21,7 @@ int RunChildLoad(Runner& runner, const char* path) {
   const RssSnapshot at_reset = ReadRss();
   const std::size_t heap_before = HeapBytesInUse();
   HeapResetPeak();
+  const HugePageFaults faults_before = ReadHugePageFaults();
 
   const std::int64_t start = NowNs();
   const bool loaded = runner.Load(path);
@@ -30,6 +31,7 @@ int RunChildLoad(Runner& runner, const char* path) {
   const std::size_t heap_after = HeapBytesInUse();
   const std::size_t heap_peak = HeapPeakBytes();
   const RssSnapshot after = ReadRss();
+  const HugePageFaults faults_after = ReadHugePageFaults();
   runner.Release();
 
   FreshLoad f;
@@ -45,8 +47,10 @@ int RunChildLoad(Runner& runner, const char* path) {
                  (file_growth > 0 ? file_growth : 0);
     f.rss_peak_known = true;
   }
-  std::printf("fresh-load %.0f %.0f %.0f %.0f %.0f %d\n", f.load_ns, f.heap_after, f.heap_peak, f.anon_held, f.rss_peak,
-              f.rss_peak_known ? 1 : 0);
+  f.huge_faults = static_cast<double>(faults_after.served - faults_before.served);
+  f.huge_fallbacks = static_cast<double>(faults_after.fell_back - faults_before.fell_back);
+  std::printf("fresh-load %.0f %.0f %.0f %.0f %.0f %d %.0f %.0f\n", f.load_ns, f.heap_after, f.heap_peak, f.anon_held,
+              f.rss_peak, f.rss_peak_known ? 1 : 0, f.huge_faults, f.huge_fallbacks);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -79,8 +83,8 @@ std::optional<FreshLoad> LoadInFreshProcess(const std::string& contender, const 
 
   FreshLoad f;
   int known = 0;
-  if (std::sscanf(report.c_str(), "fresh-load %lf %lf %lf %lf %lf %d", &f.load_ns, &f.heap_after, &f.heap_peak,
-                  &f.anon_held, &f.rss_peak, &known) != 6) {
+  if (std::sscanf(report.c_str(), "fresh-load %lf %lf %lf %lf %lf %d %lf %lf", &f.load_ns, &f.heap_after, &f.heap_peak,
+                  &f.anon_held, &f.rss_peak, &known, &f.huge_faults, &f.huge_fallbacks) != 8) {
     return std::nullopt;
   }
   f.rss_peak_known = known != 0;

@@ -27,6 +27,10 @@ struct FreshLoad {
   double anon_held = 0;   // growth of RssAnon from before the load to after it
   double rss_peak = 0;    // VmHWM above VmRSS before the load, file pages taken off; 0 if unknown
   bool rss_peak_known = false;
+  // Huge-page faults during the load, served and fallen back (machine-wide
+  // counts: see process_memory.h).
+  double huge_faults = 0;
+  double huge_fallbacks = 0;
 
   double held() const { return heap_after > anon_held ? heap_after : anon_held; }
   double peak() const { return heap_peak > rss_peak ? heap_peak : rss_peak; }

@@ -47,6 +47,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->keep = true;
     } else if (arg == "--no-hostile") {
       o->hostile = false;
+    } else if (arg == "--thp-disable") {
+      o->thp_disable = true;
     } else if (auto v = OptionValue(arg, "--sizes")) {
       const auto sizes = ParseCountList(*v);
       if (!sizes) return false;
@@ -73,7 +75,7 @@ void PrintUsage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--quick] [--sizes=1k,100k,1M,10M] [--reps=N] [--fresh=N] [--queries=N] [--peers-max=N]\n"
                "          [--shape-entries=N] [--shape-bytes=N] [--collide-bytes=N] [--headers-bytes=N]\n"
-               "          [--huge-bytes=N] [--no-hostile] [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n"
+               "          [--huge-bytes=N] [--no-hostile] [--thp-disable] [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n"
                "       %s --write-shape=SHAPE --out=PATH [the size options]\n",
                program, program);
 }

@@ -19,6 +19,7 @@ struct Options {
   std::uint64_t headers_bytes = 11000000; // a million headers
   std::uint64_t huge_bytes = 100000000;   // the single long line, the long name
   bool hostile = true;
+  bool thp_disable = false;  // prctl(PR_SET_THP_DISABLE) for every load
   std::uint64_t seed = 1;
   std::string dir;
   std::string csv;

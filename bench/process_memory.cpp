@@ -1,7 +1,6 @@
 #include "process_memory.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace talvane_bench {
 
@@ -29,6 +28,20 @@ RssSnapshot ReadRss() {
   std::fclose(status);
   s.valid = seen == 3;
   return s;
+}
+
+HugePageFaults ReadHugePageFaults() {
+  HugePageFaults faults;
+  std::FILE* vmstat = std::fopen("/proc/vmstat", "r");
+  if (vmstat == nullptr) return faults;
+  char line[256];
+  while (std::fgets(line, sizeof line, vmstat) != nullptr) {
+    unsigned long long n = 0;
+    if (std::sscanf(line, "thp_fault_alloc %llu", &n) == 1) faults.served = n;
+    if (std::sscanf(line, "thp_fault_fallback %llu", &n) == 1) faults.fell_back = n;
+  }
+  std::fclose(vmstat);
+  return faults;
 }
 
 bool ResetRssHighWater() {

@@ -22,6 +22,16 @@ struct RssSnapshot {
 
 RssSnapshot ReadRss();
 
+// The kernel's counts of page faults served with a transparent huge page
+// and of those that wanted one and fell back to small pages (/proc/vmstat:
+// for the whole machine, so a difference over a short load is, nearly
+// always, that load's own).
+struct HugePageFaults {
+  std::uint64_t served = 0;      // thp_fault_alloc
+  std::uint64_t fell_back = 0;   // thp_fault_fallback
+};
+HugePageFaults ReadHugePageFaults();
+
 // Restarts VmHWM at the current RSS (writes "5" to /proc/self/clear_refs).
 // Returns false where the kernel does not allow it; the peak figures then
 // fall back to the heap counter.

@@ -61,6 +61,21 @@ std::string FileText(std::uint64_t entries, const std::string& variant) {
   return IsHostileVariant(variant) ? variant : CountText(entries) + " " + VariantText(variant);
 }
 
+// "0 0 512(3) 0": each process's huge-page faults, fallbacks in brackets.
+std::string HugePageText(const Figures& f) {
+  std::string text;
+  for (const FreshLoad& load : f.loads) {
+    if (!text.empty()) text += ' ';
+    text += Fixed(load.huge_faults, 0);
+    if (load.huge_fallbacks > 0) {
+      text += '(';
+      text += Fixed(load.huge_fallbacks, 0);
+      text += ')';
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool IsHostileVariant(const std::string& variant) { return HostileShapeNamed(variant).has_value(); }
@@ -79,23 +94,26 @@ void PrintTables(const Options& o, const Results& results) {
   std::printf("\n### Load: from path to ready table, each in a fresh process (%d processes spread over the run)\n\n", o.fresh);
   std::printf(
       "Memory is the larger of the heap counter's bytes and the growth of anonymous RSS (held after the load), and the "
-      "larger of the heap peak and the RSS high-water mark (peak during it); the worst of the processes.\n\n");
+      "larger of the heap peak and the RSS high-water mark (peak during it); the worst of the processes. Huge-page "
+      "faults: those served during each load, and in brackets those that fell back to small pages, one figure per "
+      "process in the order run.\n\n");
   std::printf("| entries | file | file MB | contender | median ms | slowest ms | MB/s | ns/entry | median x floor | "
-              "slowest x floor | held / file | peak / file |\n");
-  std::printf("|---:|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "slowest x floor | held / file | peak / file | huge-page faults (fallbacks) |\n");
+  std::printf("|---:|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Key& key : results.order()) {
     const auto& [entries, variant, name] = key;
     const Figures& f = results.get(key);
     if (f.loads.empty() || IsHostileVariant(variant)) continue;
     const Figures* floor = results.find(entries, variant, kFloor);
     const double median = f.median_load_ns();
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(entries).c_str(),
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(entries).c_str(),
                 VariantText(variant).c_str(), Short(f.file() / 1e6).c_str(), name.c_str(), Short(median / 1e6).c_str(),
                 Short(f.slowest_load_ns() / 1e6).c_str(), Fixed(f.file() / 1e6 / (median / 1e9), 0).c_str(),
                 Short(median / static_cast<double>(f.entry_lines)).c_str(),
                 floor != nullptr ? Short(median / floor->median_load_ns()).c_str() : "-",
                 floor != nullptr ? Short(f.slowest_load_ns() / floor->median_load_ns()).c_str() : "-",
-                Fixed(f.held() / f.file(), 2).c_str(), Fixed(f.peak() / f.file(), 2).c_str());
+                Fixed(f.held() / f.file(), 2).c_str(), Fixed(f.peak() / f.file(), 2).c_str(),
+                HugePageText(f).c_str());
   }
 
   const Figures* ordinary = results.find(ReferenceEntries(o), "lf", kTalvane);
@@ -226,6 +244,10 @@ void WriteCsv(const std::string& path, const Results& results) {
       row("peak_per_file_byte", f.peak() / f.file());
       if (HeapCounterAvailable()) row("heap_after_bytes", f.heap_after());
       row("anon_rss_growth_bytes", f.anon_held());
+      for (std::size_t i = 0; i < f.loads.size(); ++i) {
+        row("huge_page_faults_process_" + std::to_string(i + 1), f.loads[i].huge_faults);
+        row("huge_page_fallbacks_process_" + std::to_string(i + 1), f.loads[i].huge_fallbacks);
+      }
     }
     for (const auto& [kind, ns] : f.lookup_ns) row(std::string("lookup_ns_") + QueryKindName(kind), ns);
   }

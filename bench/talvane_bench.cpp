@@ -3,7 +3,7 @@
 //
 //   talvane_bench [--quick] [--sizes=1k,100k,1M,10M] [--fresh=7] [--reps=5] [--queries=262144]
 //                 [--peers-max=1M] [--shape-entries=1M] [--shape-bytes=40M] [--collide-bytes=1M]
-//                 [--headers-bytes=11M] [--huge-bytes=100M] [--no-hostile]
+//                 [--headers-bytes=11M] [--huge-bytes=100M] [--no-hostile] [--thp-disable]
 //                 [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
 //   talvane_bench --write-shape=SHAPE --out=PATH [the size options]
 //
@@ -18,7 +18,8 @@
 // run with the lookup passes between them, so that no state of the machine
 // (huge pages, page cache, a noisy neighbour) falls on one contender's
 // loads alone. Each load also measures the memory held after it and the
-// peak during it. The peers load the ordinary LF files up to --peers-max
+// peak during it, and how much of it is on transparent huge pages
+// (--thp-disable denies them to every load, to compare). The peers load the ordinary LF files up to --peers-max
 // entries (they need gigabytes above that); the floor and Talvane load all.
 //
 // The lookup passes (hits, misses on a known section, misses on an unknown
@@ -32,6 +33,7 @@
 // Run it pinned to one core: taskset -c 1 talvane_bench
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,6 +166,12 @@ int Run(const Options& o) {
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) != 1) {
     std::fprintf(stderr, "note: not pinned to one core (run under taskset -c 1 for steadier figures)\n");
+  }
+  // Inherited by every child: their loads then get no transparent huge
+  // pages, whatever the library asks for.
+  if (o.thp_disable && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+    std::fprintf(stderr, "cannot disable transparent huge pages for this process\n");
+    return 1;
   }
   bool made_dir = false;
   const std::string dir = MakeWorkDir(o, &made_dir);
