@@ -139,6 +139,17 @@ void PrintTables(const Options& o, const Results& results) {
                   Fixed(f.held() / f.file(), 2).c_str(), Short(memory_ratio).c_str(), Fixed(f.peak() / f.file(), 2).c_str(),
                   time_ratio <= 3 ? "met" : "**missed**", memory_ratio <= 4 ? "met" : "**missed**");
     }
+    const CollidingLookups& c = results.colliding();
+    const Figures* ordinary_lookups = results.find(ReferenceEntries(o), "lf", kTalvane);
+    if (c.measured && ordinary_lookups != nullptr && !ordinary_lookups->lookup_ns.empty()) {
+      const double hit = ordinary_lookups->lookup_ns.at(QueryKind::kHit);
+      const double miss = ordinary_lookups->lookup_ns.at(QueryKind::kMissUnknownSection);
+      std::printf("\nLookups on the colliding-names file (%llu sections), talvane: the names filed last, %s ns a call "
+                  "(%s x a hit on the ordinary file); absent names of the same hash, %s ns (%s x a miss on an unknown "
+                  "section there).\n",
+                  static_cast<unsigned long long>(c.names), Short(c.late_hit_ns).c_str(), Short(c.late_hit_ns / hit).c_str(),
+                  Short(c.same_hash_miss_ns).c_str(), Short(c.same_hash_miss_ns / miss).c_str());
+    }
   }
 
   std::printf("\n### Lookup: ns per call, and x the ideal hash (median of %d passes of %zu calls)\n\n", o.reps, o.queries);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "colliding_lookups.h"
 #include "fresh_load.h"
 #include "harness.h"
 #include "queries.h"
@@ -66,8 +67,11 @@ class Results {
   }
   const Figures& get(const Key& key) const { return figures_.at(key); }
   const std::vector<Key>& order() const { return order_; }
+  CollidingLookups& colliding() { return colliding_; }
+  const CollidingLookups& colliding() const { return colliding_; }
 
  private:
+  CollidingLookups colliding_;
   std::map<Key, Figures> figures_;
   std::vector<Key> order_;
 };

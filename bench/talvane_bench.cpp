@@ -36,6 +36,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "colliding_lookups.h"
 #include "command_line.h"
 #include "fresh_load.h"
 #include "heap_counter.h"
@@ -107,6 +109,14 @@ class FileSet {
       if (file.entries == entries && file.variant == variant) return file.path;
     }
     return dir_;
+  }
+  // The first file of `variant` (files are never added after the rounds
+  // begin, so the pointer stays good).
+  const PlannedFile* Find(const std::string& variant) const {
+    for (const PlannedFile& file : files_) {
+      if (file.variant == variant) return &file;
+    }
+    return nullptr;
   }
 
  private:
@@ -207,6 +217,16 @@ int Run(const Options& o) {
       for (const HostileShape shape : kHostileShapes) {
         if (!files.WriteHostile(shape, HostileBytes(o, HostileShapeName(shape)), results)) return 1;
       }
+      const PlannedFile* colliding = files.Find(HostileShapeName(HostileShape::kCollidingNames));
+      lookup_work.push_back([&o, &results, colliding] {
+        std::fprintf(stderr, "lookups on colliding names\n");
+        const std::size_t calls = std::min<std::size_t>(o.queries, 4096);
+        if (MeasureCollidingLookups(colliding->path.c_str(), colliding->entries, calls, o.reps, &results.colliding())) {
+          return true;
+        }
+        std::fprintf(stderr, "talvane answered lookups of colliding names wrongly -- FAULT\n");
+        return false;
+      });
     }
 
     // The fresh rounds, with the lookup passes spread between them.
