@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Plots talvane_bench's CSV: load time and lookup time against the number
-of entries, one line per contender (LF files).
+"""Plots talvane_bench's CSV against the number of entries, one line per
+contender (ordinary LF files): load time (median and slowest of the fresh
+processes), memory held after the load per file byte, and lookup time.
 
     python3 bench/plot_bench.py bench.csv docs/perf/bench.png
 
@@ -16,7 +17,9 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 LABELS = {"floor": "floor (read + line count / ideal hash)"}
 PANELS = [
-    ("load_ns", 1e-6, "load, ms (path to ready table)", True),
+    ("load_ns", 1e-6, "load, ms (path to ready table), median of fresh processes", True),
+    ("load_ns_slowest", 1e-6, "load, ms, slowest fresh process", True),
+    ("held_per_file_byte", 1.0, "memory held after the load / file size", False),
     ("lookup_ns_hit", 1.0, "lookup hit, ns per call", True),
     ("lookup_ns_miss_id", 1.0, "lookup miss (absent id), ns per call", True),
     ("lookup_ns_miss_section", 1.0, "lookup miss (unknown section), ns per call", True),
@@ -35,7 +38,7 @@ def main(source, target):
                 order.append(name)
             series[(name, row["metric"])][int(row["entries"])] = float(row["value"])
 
-    fig, grid = plt.subplots(2, 2, figsize=(11, 8.4))
+    fig, grid = plt.subplots(2, 3, figsize=(16, 8.4))
     axes = grid.flatten()
     for ax, (metric, scale, title, log_y) in zip(axes, PANELS):
         for name in order:
@@ -52,6 +55,8 @@ def main(source, target):
         ax.set_xlabel("entries")
         ax.set_title(title, fontsize=10)
         ax.grid(True, which="both", alpha=0.3)
+    for ax in axes[len(PANELS):]:
+        ax.set_visible(False)
     axes[0].legend(fontsize=8)
     fig.tight_layout()
     fig.savefig(target, dpi=110)

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "line_output.h"
 #include "random.h"
 
 namespace talvane_bench {
@@ -25,36 +27,6 @@ constexpr std::array<std::string_view, 24> kNameParts = {
     "Label",  "Tip",     "Wizard", "Page",    "Report", "Export", "Import", "Network"};
 
 constexpr std::array<std::string_view, 6> kPunctuation = {".", "...", "!", "?", ":", ","};
-
-// Buffered output with the chosen line end; remembers the first failure.
-class Output {
- public:
-  Output(std::FILE* file, bool crlf) : file_(file), eol_(crlf ? "\r\n" : "\n") { buffer_.reserve(kFlushAt + 4096); }
-  ~Output() { Flush(); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  void Line(std::string_view text) {
-    buffer_.append(text);
-    buffer_.append(eol_);
-    if (buffer_.size() >= kFlushAt) Flush();
-  }
-  void Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-    bytes_ += buffer_.size();
-    buffer_.clear();
-  }
-  bool failed() const { return failed_; }
-  std::uint64_t bytes() const { return bytes_; }
-
- private:
-  static constexpr std::size_t kFlushAt = 1 << 20;
-  std::FILE* file_;
-  std::string_view eol_;
-  std::string buffer_;
-  std::uint64_t bytes_ = 0;
-  bool failed_ = false;
-};
 
 std::string MakeValue(Random& random) {
   const auto length = static_cast<std::size_t>(random.Between(5, 80));
@@ -116,36 +88,91 @@ std::string Remark(Random& random) {
   return text;
 }
 
-// The ids of a new section: mostly a run from a round base with gaps; one
-// section in thirty scatters its ids over a wide range.
-std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count) {
+// Ids spread over a wide range in steps of 100 to 5000.
+std::vector<std::uint32_t> SpreadIds(Random& random, std::size_t count) {
   std::vector<std::uint32_t> ids;
   ids.reserve(count);
-  if (random.Percent(3)) {
-    std::uint32_t id = static_cast<std::uint32_t>(random.Between(1, 1000));
-    for (std::size_t i = 0; i < count; ++i) {
-      ids.push_back(id);
-      id += static_cast<std::uint32_t>(random.Between(100, 5000));
-    }
-    return ids;
-  }
-  static constexpr std::array<std::uint32_t, 6> kBases = {0, 1, 1, 100, 1000, 10000};
-  std::uint32_t id = kBases[random.Index(kBases.size())];
+  std::uint32_t id = static_cast<std::uint32_t>(random.Between(1, 1000));
   for (std::size_t i = 0; i < count; ++i) {
     ids.push_back(id);
-    id += random.Percent(92) ? 1u : static_cast<std::uint32_t>(random.Between(2, 20));
+    id += static_cast<std::uint32_t>(random.Between(100, 5000));
   }
   return ids;
 }
 
+// Ids anywhere in the 32-bit range, in the order drawn.
+std::vector<std::uint32_t> ScatteredIds(Random& random, std::size_t count) {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) ids.push_back(static_cast<std::uint32_t>(random.Next()));
+  return ids;
+}
+
+// A run from a round base; `gap` gives the step after each id.
+template <class Gap>
+std::vector<std::uint32_t> RunOfIds(Random& random, std::size_t count, Gap gap) {
+  static constexpr std::array<std::uint32_t, 6> kBases = {0, 1, 1, 100, 1000, 10000};
+  std::vector<std::uint32_t> ids;
+  ids.reserve(count);
+  std::uint32_t id = kBases[random.Index(kBases.size())];
+  for (std::size_t i = 0; i < count; ++i) {
+    ids.push_back(id);
+    id += gap();
+  }
+  return ids;
+}
+
+// The ids of a new section. Ordinary: mostly a run with small gaps, and one
+// section in thirty spread wide.
+std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape shape) {
+  switch (shape) {
+    case IdShape::kScattered:
+      return ScatteredIds(random, count);
+    case IdShape::kWideGaps:
+      return RunOfIds(random, count, [&] {
+        const auto roll = random.Between(0, 99);
+        if (roll < 93) return 1u;
+        if (roll < 99) return static_cast<std::uint32_t>(random.Between(2, 50));
+        return static_cast<std::uint32_t>(random.Between(100, 1000));
+      });
+    case IdShape::kOrdinary:
+    case IdShape::kMixedSizes:
+      break;
+  }
+  if (random.Percent(3)) return SpreadIds(random, count);
+  return RunOfIds(random, count,
+                  [&] { return random.Percent(92) ? 1u : static_cast<std::uint32_t>(random.Between(2, 20)); });
+}
+
+// Entries in a new section: 50 to 500, or 1 to 5,000 evenly on a log scale.
+std::uint64_t SectionSize(Random& random, IdShape shape) {
+  if (shape != IdShape::kMixedSizes) return random.Between(50, 500);
+  const double unit = static_cast<double>(random.Next() >> 11) / 9007199254740992.0;  // [0, 1)
+  return std::min<std::uint64_t>(5000, static_cast<std::uint64_t>(std::exp(unit * std::log(5001.0))));
+}
+
 }  // namespace
+
+const char* IdShapeName(IdShape shape) {
+  switch (shape) {
+    case IdShape::kWideGaps:
+      return "wide-gaps";
+    case IdShape::kScattered:
+      return "scattered";
+    case IdShape::kMixedSizes:
+      return "mixed-sizes";
+    case IdShape::kOrdinary:
+      break;
+  }
+  return "ordinary";
+}
 
 bool GenerateResourceFile(const std::string& path, const GeneratorOptions& options, GeneratedFile* manifest) {
   *manifest = GeneratedFile{};
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) return false;
   Random random(options.seed);
-  Output out(file.get(), options.crlf);
+  LineOutput out(file.get(), options.crlf);
 
   out.Line("; Resource texts, generated for the benchmarks.");
   out.Line("; Lines before the first header are not read.");
@@ -189,8 +216,8 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
     }
 
     const std::size_t serial = manifest->sections.size();
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(random.Between(50, 500), options.entries - written));
-    GeneratedSection section{MakeSectionName(random, serial), MakeIds(random, wanted)};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(SectionSize(random, options.shape), options.entries - written));
+    GeneratedSection section{MakeSectionName(random, serial), MakeIds(random, wanted, options.shape)};
     out.Line("");
     if (random.Percent(30)) out.Line(Remark(random));
     out.Line(HeaderLine(section.name));

@@ -8,6 +8,15 @@
 // first text stays) and some new ones. The same seed gives the same file on
 // every machine; the LF and CRLF variants differ only in their line ends.
 //
+// Besides that ordinary layout the generator makes the id shapes that
+// other resource files have, each in sections of its own sizes:
+//   wide gaps:   runs with gaps of 2 to 50 (6% of ids) and of 100 to 1000
+//                (1%), sections of 50 to 500 entries;
+//   scattered:   every section's ids drawn from the whole 32-bit range, in
+//                no order;
+//   mixed sizes: ordinary runs in sections of 1 to 5,000 entries, small
+//                ones the most common (sizes spread evenly on a log scale).
+//
 // Values never begin or end with a space and never hold ";" or "#", and no
 // line starts with white space, so that INI parsers that trim values or
 // know inline comments read exactly the same texts as Talvane does.
@@ -19,10 +28,16 @@
 
 namespace talvane_bench {
 
+enum class IdShape { kOrdinary, kWideGaps, kScattered, kMixedSizes };
+
+// "ordinary", "wide-gaps", "scattered", "mixed-sizes".
+const char* IdShapeName(IdShape shape);
+
 struct GeneratorOptions {
   std::uint64_t entries = 1000;  // entry lines to write, duplicates included
   std::uint64_t seed = 1;
   bool crlf = false;
+  IdShape shape = IdShape::kOrdinary;
 };
 
 // What a generated file holds, for making lookups that hit and miss.

@@ -1,7 +1,7 @@
 // talvane_profile_bench: Talvane.dll against the Windows profile API
 // (GetPrivateProfileStringA), in one process, on the same generated files.
 //
-//   talvane_profile_bench [--quick] [--sizes=1k,100k,1M] [--reps=11] [--queries=65536]
+//   talvane_profile_bench [--quick] [--sizes=1k,100k,1M] [--reps=11] [--fresh=5] [--queries=65536]
 //                         [--profile-calls=N] [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
 //
 // For each size it writes an LF and a CRLF file into --dir (the current
@@ -12,7 +12,10 @@
 //     Talvane InitTalvane (path to ready handle) and its first lookup; and
 //     the floor, the file read whole and its lines counted. The profile
 //     API's cache is flushed after every such call, and a check at the
-//     start shows that the flush makes the next call read the file;
+//     start shows that the flush makes the next call read the file. The
+//     same first calls are also timed in --fresh new processes (this
+//     program run again for each, fresh_first_call.h), between the
+//     repetitions, and their median and slowest reported;
 //   - random hits, misses on a known section with an absent id, and misses
 //     on an unknown section, each copying into a caller buffer. Talvane
 //     makes --queries calls a pass; the profile API, a few hundred times
@@ -45,6 +48,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "first_calls.h"
+#include "fresh_first_call.h"
 #include "harness.h"
 #include "profile_cache_check.h"
 #include "profile_contenders.h"
@@ -58,18 +63,22 @@ namespace {
 struct Options {
   std::vector<std::uint64_t> sizes = {1000, 100000, 1000000};
   int reps = 11;
+  int fresh = 5;
   std::size_t queries = 1u << 16;
   std::size_t profile_calls = 0;  // 0: by the file's size
   std::uint64_t seed = 1;
   std::string dir = ".";
   std::string csv;
   bool keep = false;
+  // A child that times one first call (fresh_first_call.h).
+  std::string child_contender;
+  std::string child_file;
+  std::string child_section;
+  std::uint32_t child_id = 0;
 };
 
 constexpr QueryKind kKinds[] = {QueryKind::kHit, QueryKind::kMissAbsentId, QueryKind::kMissUnknownSection};
 constexpr const char* kVariants[] = {"lf", "crlf"};
-constexpr DWORD kCapacity = 256;
-constexpr const char* kDefault = "?";
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -79,6 +88,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     if (arg == "--quick") {
       o->sizes = {1000, 20000};
       o->reps = 1;
+      o->fresh = 3;
       o->queries = 4096;
       o->profile_calls = 200;
     } else if (arg == "--keep") {
@@ -91,6 +101,20 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       const auto n = ParseCount(*r);
       if (!positive(n) || *n > 1000) return false;
       o->reps = static_cast<int>(*n);
+    } else if (auto f = value_of("--fresh")) {
+      const auto n = ParseCount(*f);
+      if (!positive(n) || *n > 1000) return false;
+      o->fresh = static_cast<int>(*n);
+    } else if (auto contender = value_of(kChildContender)) {
+      o->child_contender = std::string(*contender);
+    } else if (auto file = value_of(kChildFile)) {
+      o->child_file = std::string(*file);
+    } else if (auto section = value_of(kChildSection)) {
+      o->child_section = std::string(*section);
+    } else if (auto id = value_of(kChildId)) {
+      const auto n = ParseCount(*id);
+      if (!n || *n > UINT32_MAX) return false;
+      o->child_id = static_cast<std::uint32_t>(*n);
     } else if (auto q = value_of("--queries")) {
       const auto n = ParseCount(*q);
       if (!positive(n)) return false;
@@ -152,7 +176,12 @@ struct SizeFigures {
   std::uint64_t entry_lines = 0;
   std::size_t profile_calls = 0;
   std::size_t talvane_calls = 0;
-  std::map<std::pair<std::string, std::string>, double> first_ns;   // (variant, contender)
+  // By (variant, contender): the first call in this process (median and
+  // slowest of the repetitions) and in fresh processes.
+  std::map<std::pair<std::string, std::string>, double> first_ns;
+  std::map<std::pair<std::string, std::string>, double> first_slowest_ns;
+  std::map<std::pair<std::string, std::string>, double> fresh_ns;
+  std::map<std::pair<std::string, std::string>, double> fresh_slowest_ns;
   std::map<std::pair<QueryKind, std::string>, double> lookup_ns;    // (kind, contender), per call
 };
 
@@ -182,29 +211,6 @@ Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& ta
   return d;
 }
 
-double ProfileFirstCall(const ProfileApi& profile, const ProfileQuery& q) {
-  char buffer[kCapacity];
-  const std::int64_t start = NowNs();
-  profile.Find(q, buffer, kCapacity, kDefault);
-  const std::int64_t stop = NowNs();
-  g_sink = static_cast<unsigned char>(buffer[0]);
-  profile.Forget();
-  return static_cast<double>(stop - start);
-}
-
-// Negative when the file does not load.
-double TalvaneFirstCall(TalvaneContender& talvane, const std::string& path, const ProfileQuery& q) {
-  char buffer[kCapacity];
-  buffer[0] = '\0';  // a failed load writes nothing
-  const std::int64_t start = NowNs();
-  const bool loaded = talvane.Load(path.c_str());
-  const int found = talvane.Find(q, buffer, kCapacity, kDefault);
-  const std::int64_t stop = NowNs();
-  g_sink = static_cast<std::uint64_t>(found) + static_cast<unsigned char>(buffer[0]);
-  talvane.Release();
-  return loaded ? static_cast<double>(stop - start) : -1;
-}
-
 template <class Contender>
 double NsPerCall(const Contender& contender, const std::vector<ProfileQuery>& queries, std::size_t count) {
   char buffer[kCapacity];
@@ -219,15 +225,8 @@ double NsPerCall(const Contender& contender, const std::vector<ProfileQuery>& qu
   return static_cast<double>(stop - start) / static_cast<double>(count);
 }
 
-double FloorFirstCall(const std::string& path) {
-  const std::int64_t start = NowNs();
-  const long long lines = ReadFloor::Read(path.c_str());
-  const std::int64_t stop = NowNs();
-  g_sink = static_cast<std::uint64_t>(lines);
-  return lines < 0 ? -1 : static_cast<double>(stop - start);
-}
-
-// The three in turn, each repetition starting with the next of them.
+// The three in turn, each repetition starting with the next of them; a
+// round of fresh processes after each repetition (as many as --fresh).
 bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string>& paths, const ProfileQuery& first,
                        SizeFigures* f) {
   for (const char* variant : kVariants) {
@@ -242,18 +241,37 @@ bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string
     };
     constexpr std::size_t kCount = std::size(contenders);
     std::map<std::string, std::vector<double>> times;
-    for (int rep = 0; rep < o.reps; ++rep) {
+    std::map<std::string, std::vector<double>> fresh;
+    for (int rep = 0; rep < std::max(o.reps, o.fresh); ++rep) {
       for (std::size_t i = 0; i < kCount; ++i) {
         const auto& [name, call] = contenders[(static_cast<std::size_t>(rep) + i) % kCount];
-        const double ns = call();
-        if (ns < 0) {
-          std::fprintf(stderr, "%s could not read %s\n", name, path.c_str());
+        if (rep < o.reps) {
+          const double ns = call();
+          if (ns < 0) {
+            std::fprintf(stderr, "%s could not read %s\n", name, path.c_str());
+            return false;
+          }
+          times[name].push_back(ns);
+        }
+      }
+      for (std::size_t i = 0; i < kCount && rep < o.fresh; ++i) {
+        const char* name = contenders[(static_cast<std::size_t>(rep) + i) % kCount].first;
+        const auto ns = FirstCallInFreshProcess(name, path, first);
+        if (!ns) {
+          std::fprintf(stderr, "%s could not read %s in a fresh process\n", name, path.c_str());
           return false;
         }
-        times[name].push_back(ns);
+        fresh[name].push_back(*ns);
       }
     }
-    for (const auto& [name, values] : times) f->first_ns[{variant, name}] = Median(values);
+    for (const auto& [name, values] : times) {
+      f->first_ns[{variant, name}] = Median(values);
+      f->first_slowest_ns[{variant, name}] = *std::max_element(values.begin(), values.end());
+    }
+    for (const auto& [name, values] : fresh) {
+      f->fresh_ns[{variant, name}] = Median(values);
+      f->fresh_slowest_ns[{variant, name}] = *std::max_element(values.begin(), values.end());
+    }
   }
   return true;
 }
@@ -332,20 +350,27 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
   const std::string t = TalvaneContender::kName;
   std::printf("\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
-              "its first lookup (median of %d)\n\n", o.reps);
-  std::printf("| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane x floor | %s / talvane |\n",
-              p.c_str(), p.c_str());
-  std::printf("|---:|---|---:|---:|---:|---:|---:|---:|\n");
+              "its first lookup; the floor, ReadFile and a line count (in this process: median and slowest of %d; in "
+              "fresh processes: median and slowest of %d)\n\n", o.reps, o.fresh);
+  std::printf("| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane slowest ms | talvane x floor | "
+              "%s / talvane | fresh: floor ms | %s ms | talvane ms | talvane slowest ms | slowest x floor | "
+              "%s / talvane |\n", p.c_str(), p.c_str(), p.c_str(), p.c_str());
+  std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     for (const char* variant : kVariants) {
-      const double mine = f.first_ns.at({variant, t});
-      const double theirs = f.first_ns.at({variant, p});
-      const double floor = f.first_ns.at({variant, ReadFloor::kName});
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(),
+      const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
+      const double mine = at(f.first_ns, t);
+      const double floor = at(f.first_ns, ReadFloor::kName);
+      const double fresh_floor = at(f.fresh_ns, ReadFloor::kName);
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(),
                   std::string(variant) == "lf" ? "LF" : "CR LF",
                   Short(static_cast<double>(f.file_bytes.at(variant)) / 1e6).c_str(), Short(floor / 1e6).c_str(),
-                  Short(theirs / 1e6).c_str(), Short(mine / 1e6).c_str(), Short(mine / floor).c_str(),
-                  Short(theirs / mine).c_str());
+                  Short(at(f.first_ns, p) / 1e6).c_str(), Short(mine / 1e6).c_str(),
+                  Short(at(f.first_slowest_ns, t) / 1e6).c_str(), Short(mine / floor).c_str(),
+                  Short(at(f.first_ns, p) / mine).c_str(), Short(fresh_floor / 1e6).c_str(),
+                  Short(at(f.fresh_ns, p) / 1e6).c_str(), Short(at(f.fresh_ns, t) / 1e6).c_str(),
+                  Short(at(f.fresh_slowest_ns, t) / 1e6).c_str(), Short(at(f.fresh_slowest_ns, t) / fresh_floor).c_str(),
+                  Short(at(f.fresh_ns, p) / at(f.fresh_ns, t)).c_str());
     }
   }
 
@@ -376,16 +401,34 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
   std::printf("\n### Targets\n\n| figure | entries | measured | target | |\n|---|---:|---:|---|---|\n");
   for (const SizeFigures& f : all) {
     if (named && f.entries != 100000 && f.entries != 1000000) continue;
-    auto line = [&](const std::string& figure, double value, double target) {
-      std::printf("| %s | %s | %s | >= %s | %s |\n", figure.c_str(), CountText(f.entries).c_str(), Short(value).c_str(),
-                  Short(target).c_str(), value >= target ? "met" : "**missed**");
+    auto line = [&](const std::string& figure, double value, const char* relation, double target) {
+      const bool met = std::string(relation) == "<=" ? value <= target : value >= target;
+      std::printf("| %s | %s | %s | %s %s | %s |\n", figure.c_str(), CountText(f.entries).c_str(), Short(value).c_str(),
+                  relation, Short(target).c_str(), met ? "met" : "**missed**");
     };
-    line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}), 150);
+    line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}), ">=", 150);
     for (const char* variant : kVariants) {
-      line(std::string("first call (") + (std::string(variant) == "lf" ? "LF" : "CR LF") + "), " + p + " / talvane",
-           f.first_ns.at({variant, p}) / f.first_ns.at({variant, t}), 3);
+      const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
+      const std::string ends = std::string(variant) == "lf" ? "LF" : "CR LF";
+      line("DLL load + first lookup (" + ends + "), x the floor (median)",
+           at(f.first_ns, t) / at(f.first_ns, ReadFloor::kName), "<=", 1.5);
+      line("DLL load + first lookup (" + ends + "), slowest fresh process x the floor (fresh median)",
+           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 1.5);
+      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 4);
+      line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t), ">=",
+           4);
     }
   }
+}
+
+template <class Row>
+void RowsOfFirstCalls(Row& row, const SizeFigures& f, const char* variant, const std::string& contender,
+                      const char* shown_as = nullptr) {
+  const std::string as = shown_as != nullptr ? shown_as : contender;
+  row(f.entries, variant, as, "first_call_ns", f.first_ns.at({variant, contender}));
+  row(f.entries, variant, as, "first_call_ns_slowest", f.first_slowest_ns.at({variant, contender}));
+  row(f.entries, variant, as, "fresh_first_call_ns", f.fresh_ns.at({variant, contender}));
+  row(f.entries, variant, as, "fresh_first_call_ns_slowest", f.fresh_slowest_ns.at({variant, contender}));
 }
 
 bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
@@ -402,7 +445,7 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
       for (const char* variant : kVariants) {
         row(f.entries, variant, contender, "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
         row(f.entries, variant, contender, "entry_lines", static_cast<double>(f.entry_lines));
-        row(f.entries, variant, contender, "first_call_ns", f.first_ns.at({variant, contender}));
+        RowsOfFirstCalls(row, f, variant, contender);
       }
       const bool profile = std::string(contender) == ProfileApi::kName;
       row(f.entries, "lf", contender, "calls_per_pass", static_cast<double>(profile ? f.profile_calls : f.talvane_calls));
@@ -412,7 +455,7 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
     }
     for (const char* variant : kVariants) {
       row(f.entries, variant, "floor", "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
-      row(f.entries, variant, "floor", "first_call_ns", f.first_ns.at({variant, ReadFloor::kName}));
+      RowsOfFirstCalls(row, f, variant, ReadFloor::kName, "floor");
     }
   }
   return std::fclose(out) == 0;
@@ -471,8 +514,8 @@ int Run(const Options& o) {
     all.push_back(std::move(f));
   }
 
-  std::printf("\n%s, under %s; median of %d repetitions, contenders taken in turn\n", ProfileApi::kName, system.c_str(),
-              o.reps);
+  std::printf("\n%s, under %s; median of %d repetitions and of %d fresh processes, contenders taken in turn\n",
+              ProfileApi::kName, system.c_str(), o.reps, o.fresh);
   PrintTables(o, all);
   PrintTargets(all);
   if (!o.csv.empty() && !WriteCsv(o.csv, all)) {
@@ -493,10 +536,14 @@ int main(int argc, char** argv) {
   talvane_bench::Options options;
   if (!talvane_bench::ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
-                 "usage: %s [--quick] [--sizes=1k,100k,1M] [--reps=N] [--queries=N] [--profile-calls=N]\n"
+                 "usage: %s [--quick] [--sizes=1k,100k,1M] [--reps=N] [--fresh=N] [--queries=N] [--profile-calls=N]\n"
                  "          [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n",
                  argv[0]);
     return 2;
+  }
+  if (!options.child_contender.empty()) {
+    return talvane_bench::RunChildFirstCall(options.child_contender, options.child_file, options.child_section,
+                                            options.child_id);
   }
   return talvane_bench::Run(options);
 }
