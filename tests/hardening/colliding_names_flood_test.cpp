@@ -1,10 +1,11 @@
 // A file of 200,000 sections whose names share one value of a fixed,
 // unkeyed section-name hash (colliding_names.h), one entry each, between
-// ordinary sections. A table that filed its names by such a hash would put
-// all of them in one probe run: a load quadratic in the names, an hour or
-// more for this 6 MB file, which fails here by the test's timeout. Keyed
-// with the table's secret, the names spread like any others and the file
-// loads in well under a second.
+// ordinary sections. A table that filed its names by such a hash, seeded
+// only after the fact, would put all of them in one probe run: a load
+// quadratic in the names (some 50 s for this 6.5 MB file in an optimised
+// build) and lookups that walk the run (hundreds of microseconds each), so
+// the test fails by its timeout. Keyed with the table's secret, the names
+// spread like any others: random names of this shape load in milliseconds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
