@@ -82,14 +82,15 @@ inline constexpr std::size_t kCollidingNameSize = 16;
 // same names, and a shorter list is the start of a longer one, so names
 // past the first n of a list collide with those n but are not among them.
 // Every name holds a-z bytes (its first eight bytes are lower-case letters),
-// so a lookup in other case differs from it. Some 3 tries in 1 give a
-// plain name: 200,000 names take a few milliseconds.
+// so a lookup in other case differs from it. About one try in three gives
+// a plain name: 200,000 names take some tens of milliseconds.
 std::vector<std::string> MakeCollidingNames(std::size_t count, std::uint32_t hash = 0x7a1a0e5u);
 
 // Two distinct plain section names that `hash` maps to one value, each of
-// kCollidingNameSize lower-case letters (so each is its own folded form). Tries up to
-// `max_names` names; a 32-bit hash gives a pair after about 2^16 and fails
-// to within 2^22 names with odds of e^-2048. nullopt if none was found.
+// kCollidingNameSize lower-case letters (so each is its own folded form),
+// or nullopt if none of the first `max_names` names share a value. A
+// 32-bit hash gives a pair after about 2^16 names, and none within 2^22
+// only with odds of about e^-2048.
 struct NamePair {
   std::string first;
   std::string second;
