@@ -105,6 +105,37 @@ TEST_F(Lookup, LongDefaultIsCut) {
   EXPECT_TRUE(HoldsExactly(buffer, Terminated("ddddddd")));
 }
 
+// A host may hand in a default that shares bytes with its buffer, starting
+// before the buffer, at it or inside it. The buffer then holds what a copy
+// of the default made beforehand would have given; every byte after the
+// terminator, the rest of the default among them, keeps its contents.
+TEST_F(Lookup, DefaultThatOverlapsTheBuffer) {
+  const std::string text = "ABCDEFGHIJKLM";  // distinct bytes, so a byte read after it was written shows
+  constexpr std::size_t kBufferAt = 24;
+  // From a default that ends just before the buffer to one that starts
+  // just past the text's length into it.
+  for (std::size_t text_at = kBufferAt - text.size() - 1; text_at <= kBufferAt + text.size() + 1; ++text_at) {
+    // Capacities that cut the text (up to its length) and that do not.
+    for (const std::uint32_t capacity : {1u, 2u, 5u, 13u, 14u, 15u, 30u}) {
+      SCOPED_TRACE("default at byte " + std::to_string(text_at) + ", buffer at byte " + std::to_string(kBufferAt) +
+                   ", capacity " + std::to_string(capacity));
+      std::string area(64, kSentinel);
+      area.replace(text_at, text.size() + 1, text.c_str(), text.size() + 1);
+      std::string expected = area;
+      const std::string fits = text.substr(0, capacity - 1);
+      expected.replace(kBufferAt, fits.size() + 1, fits.c_str(), fits.size() + 1);
+
+      EXPECT_EQ(GetResourceString(handle(), "Menu", 2, area.data() + kBufferAt, capacity, area.data() + text_at), 0);
+      EXPECT_EQ(Escaped(area), Escaped(expected));
+    }
+  }
+  // The default one byte before the buffer, which a forward byte copy
+  // would smear into "fffffffff".
+  char buffer[16] = "fallback";
+  EXPECT_EQ(GetResourceString(handle(), "Menu", 2, buffer + 1, 15, buffer), 0);
+  EXPECT_STREQ(buffer, "ffallback");
+}
+
 TEST_F(Lookup, SectionOfAMegabyteFindsNothing) {
   const std::string section = "  " + std::string(1 << 20, 'M') + "  ";
   SentinelBuffer buffer(kBufferSize);

@@ -18,11 +18,17 @@ inline void CopyText(std::string_view text, char* buffer, std::uint32_t capacity
 }
 
 // The same for a NUL-terminated text, read no further than what fits, so a
-// long default costs no more than a short one.
+// long default costs no more than a short one. A host may pass a default
+// that shares bytes with its buffer, before or after the buffer's start, so
+// the part that fits is measured before a byte is written and then moved:
+// the buffer ends up as if the text had been copied elsewhere first. memchr
+// stops at the first NUL, so nothing past the terminator is read either.
 inline void CopyCString(const char* text, char* buffer, std::uint32_t capacity) noexcept {
   if (buffer == nullptr || capacity == 0) return;
-  std::uint32_t n = 0;
-  for (; n + 1 < capacity && text[n] != '\0'; ++n) buffer[n] = text[n];
+  const std::size_t limit = capacity - 1u;
+  const void* const nul = limit != 0 ? std::memchr(text, '\0', limit) : nullptr;
+  const std::size_t n = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : limit;
+  if (n != 0) std::memmove(buffer, text, n);
   buffer[n] = '\0';
 }
 
