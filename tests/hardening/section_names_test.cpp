@@ -13,8 +13,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "colliding_names.h"
+#include "loader/loader.h"
 #include "table/section_hash.h"
 #include "table/string_table.h"
+#include "talvane_test_support.h"
 
 namespace talvane_test {
 namespace {
@@ -60,6 +63,27 @@ TEST(SectionNames, TwoNamesSharingTheHashKeepTheirOwnTexts) {
   for (char& c : shouted) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   EXPECT_STREQ(table.Find({shouted, 1}), "two");
   EXPECT_EQ(table.Find({first + "x", 1}), nullptr);
+}
+
+// Names that an unkeyed hash would pile into one probe run: the work of
+// filing them, counted in probe steps, grows with their number and stays
+// a few steps a name, where one run would cost steps in their square.
+TEST(SectionNames, NamesCraftedToShareAnUnkeyedHashCostAFewProbeStepsEach) {
+  const TempFolder folder;
+  std::uint64_t steps_for[2] = {0, 0};
+  const std::size_t counts[2] = {20'000, 40'000};
+  const std::vector<std::string> names = MakeCollidingNames(counts[1]);
+  for (int i = 0; i < 2; ++i) {
+    std::string file;
+    for (std::size_t n = 0; n < counts[i]; ++n) file += "[" + names[n] + "]\n1=x\n";
+    const std::string path = folder.Write("flood" + std::to_string(i) + ".txt", file);
+    std::unique_ptr<talvane::StringTable> table;
+    ASSERT_EQ(talvane::LoadStringTable(path.c_str(), talvane::SystemFileLayer(), &table), talvane::LoadStatus::kOk);
+    ASSERT_EQ(table->section_count(), counts[i]);
+    steps_for[i] = table->section_probe_steps();
+    EXPECT_LE(steps_for[i], 12 * counts[i]) << counts[i] << " names";
+  }
+  EXPECT_LE(steps_for[1], 3 * steps_for[0]);  // twice the names: about twice the steps, never four times
 }
 
 TEST(SectionNames, EveryTableDrawsAKeyOfItsOwn) {
