@@ -253,7 +253,7 @@ class CheckSink {
                       [](Output& out) { out << "entry before the first section header is ignored"; });
     } else if (StartsLikeAnEntry(line.text)) {
       report_.Warning(line.number, first, "entry-without-equals", [&](Output& out) {
-        out << "line starts like an entry but has no '='; it is " << fate.text;
+        out << "line starts like an entry but has no '='; it is ignored";
       });
     } else if (report_.strict()) {
       // Prose: a note to the reader, ignored as its author meant.
