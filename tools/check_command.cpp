@@ -28,6 +28,7 @@
 #include "diagnostics.h"
 #include "escape.h"
 #include "file_source.h"
+#include "key_code.h"
 #include "remark.h"
 #include "loader/line_shape.h"
 #include "loader/loader.h"
@@ -41,20 +42,18 @@ using talvane::IdShape;
 using talvane::IgnoredLine;
 using talvane::Line;
 
-constexpr std::array<KnownOption, 3> kOptions{{{"strict", false}, {"quiet", false}, {"format", true}}};
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 
 // The diagnostics of one file, for lines in [from, until).
 class Reporter {
  public:
-  Reporter(Diagnostics& diagnostics, std::string_view file, bool strict)
-      : diagnostics_(diagnostics), file_(file), strict_(strict) {}
+  Reporter(Diagnostics& diagnostics, std::string_view file) : diagnostics_(diagnostics), file_(file) {}
 
   bool Wants(std::uint64_t line) const noexcept { return line >= from_ && line < until_; }
   void ReportFrom(std::uint64_t line) noexcept { from_ = line; }
   void ReportUntil(std::uint64_t line) noexcept { until_ = line; }
   std::uint64_t until() const noexcept { return until_; }
-  bool strict() const noexcept { return strict_; }
+  bool strict() const noexcept { return diagnostics_.strict(); }
 
   template <class Message>
   void Warning(std::uint64_t line, std::uint64_t column, std::string_view code, Message&& message) {
@@ -68,16 +67,9 @@ class Reporter {
  private:
   Diagnostics& diagnostics_;
   std::string_view file_;
-  bool strict_;
   std::uint64_t from_ = 0;
   std::uint64_t until_ = kNoLine;
 };
-
-// An entry key as the table tells it apart: (section, id).
-using KeyCode = std::uint64_t;
-KeyCode CodeOf(talvane::StringTable::SectionRef section, std::uint32_t id) noexcept {
-  return (static_cast<KeyCode>(section) << 32) | id;
-}
 
 // The keys that have dropped duplicates: collected by the first walk, then
 // the second walk notes the line of each key's first entry.
@@ -414,8 +406,8 @@ talvane::LoadStatus WalkOnce(FileSource& source, Reporter& report, DuplicateKeys
 }
 
 // Checks one file and writes its summary. Returns its exit status.
-int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics, bool strict) {
-  Reporter report(diagnostics, source.name(), strict);
+int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
+  Reporter report(diagnostics, source.name());
   DuplicateKeys duplicates;
   TableCounts counts;
   if (const auto status = WalkOnce(source, report, duplicates, Walk::kFirst, &counts);
@@ -436,8 +428,7 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics, bo
       return kExitFailure;
     }
   }
-  const bool failed = diagnostics.warnings() != 0 || (strict && diagnostics.notes() != 0);
-  diagnostics.Summary(source.name(), [&](Output& out) {
+  const bool failed = diagnostics.Summary(source.name(), [&](Output& out) {
     out << "; ";
     Diagnostics::WriteCount(out, counts.entries, "entry", "entries");
     out << " in ";
@@ -450,16 +441,12 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics, bo
 
 int RunCheck(Context& context, const std::vector<std::string>& args) {
   static constexpr std::array<std::string_view, 1> kPositionals{"FILE"};
-  static constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
-  const auto parsed = ParseCommand(context, {kCheckSynopsis, kOptions, kPositionals, true}, args);
-  if (!parsed) return kExitFailure;
-  const auto format = ParseFormat(context, *parsed, kCheckSynopsis, kFormats);
-  if (!format) return kExitFailure;
-  Diagnostics diagnostics(context.out, static_cast<DiagnosticFormat>(*format), parsed->Has("quiet"));
+  auto command = ParseReportCommand(context, kCheckSynopsis, kPositionals, args);
+  if (!command) return kExitFailure;
   int worst = kExitOk;
-  for (const std::string& path : parsed->positionals) {
+  for (const std::string& path : command->args.positionals) {
     FileSource source(path, context.files, context.in);
-    worst = std::max(worst, CheckFile(context, source, diagnostics, parsed->Has("strict")));
+    worst = std::max(worst, CheckFile(context, source, command->diagnostics));
   }
   return worst;
 }

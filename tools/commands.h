@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "diagnostics.h"
 #include "help_text.h"
 #include "loader/file_layer.h"
 #include "loader/load_status.h"
@@ -46,6 +47,17 @@ std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& spec
 // nothing after a usage error reported.
 std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parsed, std::string_view synopsis,
                                        std::span<const std::string_view> names);
+
+// The preamble of check and compare, which share their options (--strict,
+// --quiet, --format text|json): the arguments, and the diagnostics those
+// options ask for. Nothing after a usage error reported.
+struct ReportCommand {
+  ParsedArgs args;
+  Diagnostics diagnostics;
+};
+std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
+                                                std::span<const std::string_view> positionals,
+                                                const std::vector<std::string>& args);
 
 // "talvane: missing ID (usage: ...)" on stderr, one line; returns
 // kExitFailure.

@@ -27,6 +27,7 @@
 #include "diagnostics.h"
 #include "escape.h"
 #include "file_source.h"
+#include "key_code.h"
 #include "loader/loader.h"
 #include "placeholders.h"
 #include "remark.h"
@@ -37,13 +38,6 @@ namespace talvane_cli {
 namespace {
 
 using talvane::StringTable;
-
-constexpr std::array<KnownOption, 3> kOptions{{{"strict", false}, {"quiet", false}, {"format", true}}};
-
-using KeyCode = std::uint64_t;
-KeyCode CodeOf(StringTable::SectionRef section, std::uint32_t id) noexcept {
-  return (static_cast<KeyCode>(section) << 32) | id;
-}
 
 // An entry that the table kept, where it was written.
 struct EntryPlace {
@@ -136,8 +130,8 @@ struct CompareFile {
 };
 
 // Compares one translation with the base. Returns whether it has warnings
-// (or notes, with `strict`).
-bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics, bool strict) {
+// (or notes, when strict).
+bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -193,28 +187,23 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     }
   }
 
-  const bool failed = diagnostics.warnings() != 0 || (strict && diagnostics.notes() != 0);
-  diagnostics.Summary(name, [&](Output& out) {
+  return diagnostics.Summary(name, [&](Output& out) {
     out << "; " << found << " of the " << b.entries.size() << " entries of '" << base_name << "', ";
     Diagnostics::WriteCount(out, only_here, "entry", "entries");
     out << " not in it";
   });
-  return failed;
 }
 
 }  // namespace
 
 int RunCompare(Context& context, const std::vector<std::string>& args) {
   static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "TRANSLATION"};
-  static constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
-  const auto parsed = ParseCommand(context, {kCompareSynopsis, kOptions, kPositionals, true}, args);
-  if (!parsed) return kExitFailure;
-  const auto format = ParseFormat(context, *parsed, kCompareSynopsis, kFormats);
-  if (!format) return kExitFailure;
-  Diagnostics diagnostics(context.out, static_cast<DiagnosticFormat>(*format), parsed->Has("quiet"));
-  const bool strict = parsed->Has("strict");
+  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args);
+  if (!command) return kExitFailure;
+  const std::vector<std::string>& files = command->args.positionals;
+  Diagnostics& diagnostics = command->diagnostics;
 
-  FileSource base_source(parsed->positionals[0], context.files, context.in);
+  FileSource base_source(files[0], context.files, context.in);
   LoadedFile base;
   if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, base_source.argument(), status);
@@ -231,8 +220,8 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   if (unreadable(base_source, base)) return kExitFinding;
 
   int worst = kExitOk;
-  for (std::size_t i = 1; i < parsed->positionals.size(); ++i) {
-    FileSource source(parsed->positionals[i], context.files, context.in);
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    FileSource source(files[i], context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
     if (const auto status = Load(source, translation.get()); status != talvane::LoadStatus::kOk) {
       worst = std::max(worst, ReportLoadFailure(context, source.argument(), status));
@@ -242,7 +231,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
       worst = std::max(worst, kExitFinding);
       continue;
     }
-    if (CompareWith({base_source, base}, {source, *translation}, diagnostics, strict)) {
+    if (CompareWith({base_source, base}, {source, *translation}, diagnostics)) {
       worst = std::max(worst, kExitFinding);
     }
   }

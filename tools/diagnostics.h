@@ -23,8 +23,10 @@ enum class DiagnosticFormat { kText, kJson };
 
 class Diagnostics {
  public:
-  // With `quiet`, diagnostics are counted, not written; summaries still are.
-  Diagnostics(Output& out, DiagnosticFormat format, bool quiet) : out_(out), format_(format), quiet_(quiet) {}
+  // With `quiet`, diagnostics are counted, not written; summaries still
+  // are. With `strict`, notes fail a file as warnings do.
+  Diagnostics(Output& out, DiagnosticFormat format, bool quiet, bool strict)
+      : out_(out), format_(format), quiet_(quiet), strict_(strict) {}
 
   // Reports one diagnostic; `message(Output&)` writes its text (one line,
   // without a line end).
@@ -41,10 +43,14 @@ class Diagnostics {
   std::uint64_t warnings() const noexcept { return warnings_; }
   std::uint64_t notes() const noexcept { return notes_; }
 
+  bool strict() const noexcept { return strict_; }
+
   // "FILE: 2 warnings, 1 note; " and `rest` (text form only), for the
-  // counts since the last summary; then counts anew.
+  // counts since the last summary; then counts anew. Returns whether the
+  // file failed: it had warnings, or notes when strict.
   template <class Rest>
-  void Summary(std::string_view file, Rest&& rest) {
+  bool Summary(std::string_view file, Rest&& rest) {
+    const bool failed = warnings_ != 0 || (strict_ && notes_ != 0);
     if (format_ == DiagnosticFormat::kText) {
       out_ << file << ": ";
       WriteCount(out_, warnings_, "warning", "warnings");
@@ -55,6 +61,7 @@ class Diagnostics {
     }
     warnings_ = 0;
     notes_ = 0;
+    return failed;
   }
 
   // "1 entry", "2 entries".
@@ -67,6 +74,7 @@ class Diagnostics {
   Output& out_;
   DiagnosticFormat format_;
   bool quiet_;
+  bool strict_;
   StringOutput message_;
   std::uint64_t warnings_ = 0;
   std::uint64_t notes_ = 0;

@@ -1,5 +1,6 @@
 #include "tool.h"
 
+#include <array>
 #include <new>
 
 #include "commands.h"
@@ -70,6 +71,20 @@ std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parse
   }
   ReportUsageError(context, "unknown format '" + *name + "'", synopsis);
   return std::nullopt;
+}
+
+std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
+                                                std::span<const std::string_view> positionals,
+                                                const std::vector<std::string>& args) {
+  static constexpr std::array<KnownOption, 3> kOptions{{{"strict", false}, {"quiet", false}, {"format", true}}};
+  static constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
+  auto parsed = ParseCommand(context, {synopsis, kOptions, positionals, true}, args);
+  if (!parsed) return std::nullopt;
+  const auto format = ParseFormat(context, *parsed, synopsis, kFormats);
+  if (!format) return std::nullopt;
+  const Diagnostics diagnostics(context.out, static_cast<DiagnosticFormat>(*format), parsed->Has("quiet"),
+                                parsed->Has("strict"));
+  return ReportCommand{std::move(*parsed), diagnostics};
 }
 
 int ReportUsageError(Context& context, std::string_view problem, std::string_view synopsis) {
