@@ -1,9 +1,11 @@
-// talvane check FILE [--strict] [--quiet]
+// talvane check FILE... [--strict] [--quiet] [--format text|json]
 //
-// Loads the file as the library does, with a sink around the table builder
-// that explains every line the loader ignores or reads in a way its author
-// probably did not mean, as FILE:LINE:COLUMN: warning: ... diagnostics in
-// line order, written as the walk goes.
+// Loads each file as the library does, with a sink around the table
+// builder that explains every line whose text is probably lost or
+// misfiled, as FILE:LINE:COLUMN: warning: ... diagnostics in line order,
+// written as the walk goes. What is kept but easily missed is a note. A
+// line of prose, which the format ignores as its author meant, says
+// nothing unless --strict asks.
 //
 // A dropped duplicate is reported with the line of the entry that wins.
 // The table knows that an entry is a duplicate, but not where the winner
@@ -18,18 +20,20 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "escape.h"
+#include "file_source.h"
+#include "key_code.h"
+#include "remark.h"
 #include "loader/line_shape.h"
-#include "loader/line_walk.h"
-#include "loader/read_file.h"
-#include "loader/table_builder.h"
-#include "table/entry_key.h"
+#include "loader/loader.h"
 #include "table/string_table.h"
+#include "text_encoding.h"
 
 namespace talvane_cli {
 namespace {
@@ -38,60 +42,34 @@ using talvane::IdShape;
 using talvane::IgnoredLine;
 using talvane::Line;
 
-constexpr std::array<KnownOption, 2> kOptions{{{"strict", false}, {"quiet", false}}};
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 
-// Discards everything: the diagnostics of a --quiet check.
-class NullOutput final : public Output {
- public:
-  void Write(std::string_view) override {}
-  bool Flush() override { return true; }
-};
-
-// Writes and counts the diagnostics of lines in [from, until).
+// The diagnostics of one file, for lines in [from, until).
 class Reporter {
  public:
-  Reporter(Output& out, std::string_view file) : out_(out), file_(file) {}
+  Reporter(Diagnostics& diagnostics, std::string_view file) : diagnostics_(diagnostics), file_(file) {}
 
   bool Wants(std::uint64_t line) const noexcept { return line >= from_ && line < until_; }
   void ReportFrom(std::uint64_t line) noexcept { from_ = line; }
   void ReportUntil(std::uint64_t line) noexcept { until_ = line; }
   std::uint64_t until() const noexcept { return until_; }
+  bool strict() const noexcept { return diagnostics_.strict(); }
 
-  // The stream of the diagnostic that Warning or Note started.
-  Output& out() noexcept { return out_; }
-
-  // Starts a diagnostic; the caller writes the message and the line end.
-  Output& Warning(std::uint64_t line, std::uint64_t column) {
-    ++warnings_;
-    return Begin(line, column) << "warning: ";
+  template <class Message>
+  void Warning(std::uint64_t line, std::uint64_t column, std::string_view code, Message&& message) {
+    diagnostics_.Report(file_, line, column, Severity::kWarning, code, message);
   }
-  Output& Note(std::uint64_t line, std::uint64_t column) {
-    ++notes_;
-    return Begin(line, column) << "note: ";
+  template <class Message>
+  void Note(std::uint64_t line, std::uint64_t column, std::string_view code, Message&& message) {
+    diagnostics_.Report(file_, line, column, Severity::kNote, code, message);
   }
-
-  std::uint64_t warnings() const noexcept { return warnings_; }
-  std::uint64_t notes() const noexcept { return notes_; }
 
  private:
-  Output& Begin(std::uint64_t line, std::uint64_t column) {
-    return out_ << file_ << ':' << line << ':' << column << ": ";
-  }
-
-  Output& out_;
+  Diagnostics& diagnostics_;
   std::string_view file_;
   std::uint64_t from_ = 0;
   std::uint64_t until_ = kNoLine;
-  std::uint64_t warnings_ = 0;
-  std::uint64_t notes_ = 0;
 };
-
-// An entry key as the table tells it apart: (section, id).
-using KeyCode = std::uint64_t;
-KeyCode CodeOf(talvane::StringTable::SectionRef section, std::uint32_t id) noexcept {
-  return (static_cast<KeyCode>(section) << 32) | id;
-}
 
 // The keys that have dropped duplicates: collected by the first walk, then
 // the second walk notes the line of each key's first entry.
@@ -140,7 +118,6 @@ struct Fate {
 void WriteFate(Output& out, const Fate& fate) {
   out << fate.text;
   if (fate.entry) out << " with id " << fate.id;
-  out << '\n';
 }
 
 // One walk, by which of the two it is.
@@ -156,11 +133,29 @@ std::string_view TrimTrailingSpaces(std::string_view text) noexcept {
   return text;
 }
 
-void WriteQuoted(Output& out, std::string_view bytes) {
-  out << '\'';
-  WriteEscaped(out, bytes, Escaping::kSingleQuoted);
-  out << '\'';
+// Whether a line that has no "=" starts as an entry would, with a number
+// ("12 Open"): its "=" was probably forgotten, and its text is lost.
+bool StartsLikeAnEntry(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
+
+// How each id shape that is not plain is reported: "id '007' has leading
+// zeros; read as id 7".
+struct IdShapeReport {
+  IdShape shape;
+  std::string_view code;
+  std::string_view what;  // after "id 'TEXT'"
+};
+constexpr std::array<IdShapeReport, 5> kIdShapeReports{{
+    {IdShape::kNoDigits, "id-no-digits", " has no digits"},
+    {IdShape::kWraps, "id-wraps", " is larger than 4294967295 and wraps"},
+    {IdShape::kSign, "id-sign", " has a sign"},
+    {IdShape::kLeadingZeros, "id-leading-zeros", " has leading zeros"},
+    {IdShape::kTextAfterDigits, "id-text-after-digits", " has text after its digits"},
+}};
 
 // The line walk's sink for a check: it forwards every line to the table
 // builder, so that the table itself says which entries it keeps, and
@@ -181,16 +176,20 @@ class CheckSink {
     section_ = table_.AddSection(name);
     if (section_ < known) {
       if (report_.Wants(line.number)) {
-        WriteQuoted(report_.Note(line.number, ColumnOf(line, name.data() - 1)) << "section ", name);
-        report_.out() << " is opened again (first on line " << first_lines_[section_]
-                      << "); its entries join the earlier ones\n";
+        report_.Note(line.number, ColumnOf(line, name.data() - 1), "section-reopened", [&](Output& out) {
+          WriteQuoted(out << "section ", name);
+          out << " is opened again (first on line " << first_lines_[section_]
+              << "); its entries join the earlier ones";
+        });
       }
     } else {
       first_lines_.push_back(line.number);
     }
     if (report_.Wants(line.number) && !name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-      WriteQuoted(report_.Warning(line.number, ColumnOf(line, name.data())) << "section name ", name);
-      report_.out() << " has spaces at its edge; lookups trim the name they are given, so none reaches it\n";
+      report_.Warning(line.number, ColumnOf(line, name.data()), "section-name-spaces", [&](Output& out) {
+        WriteQuoted(out << "section name ", name);
+        out << " has spaces at its edge; lookups trim the name they are given, so none reaches it";
+      });
     }
     section_name_.assign(name);
     builder_.OnHeader(line, name);
@@ -206,7 +205,7 @@ class CheckSink {
 
     if (report_.Wants(line.number)) {
       const Fate fate{"read as an entry", true, id};
-      const bool explained = ReportByteOrderMark(line, fate) || ReportHeaderLookalike(line, fate);
+      const bool explained = ReportByteOrderMark(line, fate, false) || ReportHeaderLookalike(line, fate);
       if (!explained) ReportIdText(line, id_text, id);
       ReportTextEdges(line, text);
     }
@@ -220,35 +219,46 @@ class CheckSink {
     if (added) {
       if (winner != nullptr) *winner = line.number;
     } else if (report_.Wants(line.number)) {
-      WriteQuoted(report_.Warning(line.number, ColumnOf(line, id_text.data())) << "duplicate entry ",
-                  talvane::EntryKeyText(talvane::BuildEntryKey(section_name_, id)));
-      report_.out() << " is dropped; ";
-      // Only a file changed between the walks leaves the winner unseen.
-      if (winner != nullptr && *winner != kNoLine) {
-        report_.out() << "the entry on line " << *winner << " wins\n";
-      } else {
-        report_.out() << "an earlier entry wins\n";
-      }
+      report_.Warning(line.number, ColumnOf(line, id_text.data()), "duplicate-entry", [&](Output& out) {
+        out << "duplicate entry [";
+        WriteShort(out, section_name_);
+        out << "] " << id << " is dropped; ";
+        // Only a file changed between the walks leaves the winner unseen.
+        if (winner != nullptr && *winner != kNoLine) {
+          out << "the entry on line " << *winner << " wins";
+        } else {
+          out << "an earlier entry wins";
+        }
+      });
     }
   }
 
   void OnIgnored(const Line& line, IgnoredLine why) {
     if (why == IgnoredLine::kBlank || !report_.Wants(line.number)) return;
-    const Fate fate{why == IgnoredLine::kBeforeFirstHeader ? "ignored, as it comes before the first section header"
-                                                           : "ignored, as it has no '='"};
-    if (ReportByteOrderMark(line, fate) || ReportHeaderLookalike(line, fate)) return;
+    const bool before_header = why == IgnoredLine::kBeforeFirstHeader;
+    const Fate fate{before_header ? "ignored, as it comes before the first section header"
+                                  : "ignored, as it has no '='"};
+    if (ReportByteOrderMark(line, fate, true) || ReportHeaderLookalike(line, fate)) return;
     const auto first = ColumnOf(line, line.text.data() + FirstNonSpace(line.text));
-    if (why == IgnoredLine::kBeforeFirstHeader) {
-      report_.Warning(line.number, first) << (line.text.find('=') != std::string_view::npos ? "entry" : "text")
-                                          << " before the first section header is ignored\n";
-    } else {
-      report_.Warning(line.number, first) << "line without '=' is ignored\n";
+    if (before_header && line.text.find('=') != std::string_view::npos) {
+      report_.Warning(line.number, first, "entry-before-header",
+                      [](Output& out) { out << "entry before the first section header is ignored"; });
+    } else if (StartsLikeAnEntry(line.text)) {
+      report_.Warning(line.number, first, "entry-without-equals", [&](Output& out) {
+        out << "line starts like an entry but has no '='; it is ignored";
+      });
+    } else if (report_.strict()) {
+      // Prose: a note to the reader, ignored as its author meant.
+      report_.Note(line.number, first, "prose-ignored", [&](Output& out) {
+        out << (before_header ? "text before the first section header is ignored" : "line without '=' is ignored");
+      });
     }
   }
 
   void OnNul(std::uint64_t line, std::uint64_t column) {
     if (!report_.Wants(line)) return;
-    report_.Warning(line, column) << "NUL byte ends the text; the rest of the file is not read\n";
+    report_.Warning(line, column, "nul-byte",
+                    [](Output& out) { out << "NUL byte ends the text; the rest of the file is not read"; });
   }
 
  private:
@@ -262,22 +272,27 @@ class CheckSink {
   }
 
   // A UTF-8 byte-order mark at the start of the line (after spaces).
-  // Returns whether it explained the line whole: it hid a header.
-  bool ReportByteOrderMark(const Line& line, const Fate& fate) {
+  // Returns whether it explained the line whole: it hid a header. With
+  // `only_hiding`, one that hides nothing (before prose) is not reported.
+  bool ReportByteOrderMark(const Line& line, const Fate& fate, bool only_hiding) {
     const std::size_t start = FirstNonSpace(line.text);
     const std::string_view rest = line.text.substr(start);
     if (!talvane::StartsWithByteOrderMark(rest)) return false;
-    Output& out = report_.Warning(line.number, start + 1) << "UTF-8 byte-order mark";
-    if (line.number == 1 && start == 0) out << " at the start of the file";
-    if (const auto name = talvane::HeaderNameOf(rest.substr(talvane::kUtf8ByteOrderMark.size()))) {
-      out << " hides the section header '[";
-      WriteEscaped(out, *name, Escaping::kSingleQuoted);
-      out << "]'; the line is ";
-      WriteFate(out, fate);
-      return true;
-    }
-    out << "; the format reads it as three bytes of the line\n";
-    return false;
+    const auto name = talvane::HeaderNameOf(rest.substr(talvane::kUtf8ByteOrderMark.size()));
+    if (!name && only_hiding) return false;
+    report_.Warning(line.number, start + 1, "byte-order-mark", [&](Output& out) {
+      out << "UTF-8 byte-order mark";
+      if (line.number == 1 && start == 0) out << " at the start of the file";
+      if (name) {
+        out << " hides the section header '[";
+        WriteShort(out, *name);
+        out << "]'; the line is ";
+        WriteFate(out, fate);
+      } else {
+        out << "; the format reads it as three bytes of the line";
+      }
+    });
+    return name.has_value();
   }
 
   // A line that looks like a header but is none. Returns whether it
@@ -285,68 +300,59 @@ class CheckSink {
   bool ReportHeaderLookalike(const Line& line, const Fate& fate) {
     const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
     if (look.miss == talvane::HeaderMiss::kNone) return false;
-    Output& out = report_.Warning(line.number, look.at + 1) << "not a section header: ";
-    switch (look.miss) {
-      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket:
-        if (line.text[look.at] == '\t') {
-          out << "a tab";
-        } else {
-          out << "white space ";
-          WriteQuoted(out, line.text.substr(look.at, 1));
-        }
-        out << " before '[' (only spaces may come first); the line is ";
-        break;
-      case talvane::HeaderMiss::kTextAfterBracket:
-        out << "text after ']' (";
-        WriteQuoted(out, TrimTrailingSpaces(line.text.substr(look.at)));
-        out << "); the line is ";
-        break;
-      case talvane::HeaderMiss::kNoClosingBracket:
-        out << "no ']' at its end; the line is ";
-        break;
-      case talvane::HeaderMiss::kNone: break;
-    }
-    WriteFate(out, fate);
+    report_.Warning(line.number, look.at + 1, "header-lookalike", [&](Output& out) {
+      out << "not a section header: ";
+      switch (look.miss) {
+        case talvane::HeaderMiss::kWhiteSpaceBeforeBracket:
+          if (line.text[look.at] == '\t') {
+            out << "a tab";
+          } else {
+            out << "white space ";
+            WriteQuoted(out, line.text.substr(look.at, 1));
+          }
+          out << " before '[' (only spaces may come first)";
+          break;
+        case talvane::HeaderMiss::kTextAfterBracket:
+          out << "text after ']' (";
+          WriteQuoted(out, TrimTrailingSpaces(line.text.substr(look.at)));
+          out << ')';
+          break;
+        case talvane::HeaderMiss::kNoClosingBracket: out << "no ']' at its end"; break;
+        case talvane::HeaderMiss::kNone: break;
+      }
+      out << "; the line is ";
+      WriteFate(out, fate);
+    });
     return true;
   }
 
   void ReportIdText(const Line& line, std::string_view id_text, std::uint32_t id) {
     const talvane::IdReading reading = talvane::ClassifyIdText(id_text);
-    const std::string_view shown = TrimTrailingWhiteSpace(id_text);
     const std::uint64_t column = ColumnOf(line, id_text.data() + reading.at);
     switch (reading.shape) {
       case IdShape::kPlain: return;
       case IdShape::kEmpty:
-        report_.Warning(line.number, column) << "entry without an id is read as id 0\n";
-        return;
-      case IdShape::kNoDigits:
-        if (const char c = id_text[reading.at]; c == ';' || c == '#') {
-          report_.Warning(line.number, column)
-              << "a remark with '=' is read as an entry with id 0 (only lines without '=' are ignored)\n";
-          return;
-        }
-        WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
-        report_.out() << " has no digits; read as id 0\n";
-        return;
-      case IdShape::kWraps:
-        WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
-        report_.out() << " is larger than 4294967295 and wraps; read as id " << id << '\n';
-        return;
-      case IdShape::kSign:
-        WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
-        report_.out() << " has a sign; read as id " << id << '\n';
-        return;
-      case IdShape::kLeadingZeros:
-        WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
-        report_.out() << " has leading zeros; read as id " << id << '\n';
-        return;
-      case IdShape::kTextAfterDigits:
-        WriteQuoted(report_.Warning(line.number, column) << "id ", shown);
-        report_.out() << " has text after its digits; read as id " << id << '\n';
+        report_.Warning(line.number, column, "id-empty",
+                        [](Output& out) { out << "entry without an id is read as id 0"; });
         return;
       case IdShape::kWhiteSpaceBefore:
-        report_.Note(line.number, column) << "white space before the id is skipped; read as id " << id << '\n';
+        report_.Note(line.number, column, "id-white-space",
+                     [&](Output& out) { out << "white space before the id is skipped; read as id " << id; });
         return;
+      default: break;
+    }
+    if (reading.shape == IdShape::kNoDigits && IsRemarkIdText(id_text)) {
+      report_.Warning(line.number, column, "remark-entry", [](Output& out) {
+        out << "a remark with '=' is read as an entry with id 0 (only lines without '=' are ignored)";
+      });
+      return;
+    }
+    for (const IdShapeReport& shape : kIdShapeReports) {
+      if (shape.shape != reading.shape) continue;
+      report_.Warning(line.number, column, shape.code, [&](Output& out) {
+        WriteQuoted(out << "id ", TrimTrailingWhiteSpace(id_text));
+        out << shape.what << "; read as id " << id;
+      });
     }
   }
 
@@ -356,9 +362,9 @@ class CheckSink {
     if (text.empty()) return;
     const auto is_edge = [](char c) { return c == ' ' || c == '\t'; };
     if (!is_edge(text.front()) && !is_edge(text.back())) return;
-    WriteQuoted(report_.Note(line.number, ColumnOf(line, text.data())) << "white space at the edge of the text is kept: ",
-                text);
-    report_.out() << '\n';
+    report_.Note(line.number, ColumnOf(line, text.data()), "text-edge-space", [&](Output& out) {
+      WriteQuoted(out << "white space at the edge of the text is kept: ", text);
+    });
   }
 
   talvane::StringTable& table_;
@@ -371,79 +377,78 @@ class CheckSink {
   std::vector<std::uint64_t> first_lines_;  // by section: the line of its first header
 };
 
-// One walk over a fresh load of the file. Returns the load's status; on
-// kOk, *entries and *sections count the table.
-talvane::LoadStatus WalkOnce(Context& context, const std::string& path, Reporter& report, DuplicateKeys& duplicates,
-                             Walk walk, std::uint64_t* size, std::size_t* entries, std::size_t* sections) {
-  talvane::ByteBuffer file;
-  if (const auto status = talvane::ReadWholeFile(path.c_str(), context.files, &file);
-      status != talvane::LoadStatus::kOk) {
-    return status;
-  }
-  *size = file.size();
-  talvane::StringTable table;
-  talvane::TableBuilder builder(table, std::move(file));
-  CheckSink sink(table, builder, report, duplicates, walk);
-  if (const auto status = WalkWithinMemory([&] { talvane::WalkLines(builder.text(), sink); });
-      status != talvane::LoadStatus::kOk) {
-    return status;
-  }
-  *entries = table.entry_count();
-  *sections = table.section_count();
-  return talvane::LoadStatus::kOk;
-}
-
-void WriteCount(Output& out, std::uint64_t count, std::string_view singular, std::string_view plural) {
-  out << count << ' ' << (count == 1 ? singular : plural);
-}
-
-}  // namespace
-
-int RunCheck(Context& context, const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  if (const auto problem = ParseArgs(args, kOptions, &parsed)) return ReportUsageError(context, *problem, kCheckSynopsis);
-  if (parsed.positionals.empty()) return ReportUsageError(context, "missing FILE", kCheckSynopsis);
-  if (parsed.positionals.size() > 1) {
-    return ReportUsageError(context, "unexpected argument '" + parsed.positionals[1] + "'", kCheckSynopsis);
-  }
-  const std::string& path = parsed.positionals[0];
-  const bool strict = parsed.Has("strict");
-  NullOutput quiet;
-  Reporter report(parsed.Has("quiet") ? static_cast<Output&>(quiet) : context.out, path);
-  DuplicateKeys duplicates;
-
-  std::uint64_t size = 0;
+struct TableCounts {
+  std::uint64_t size = 0;  // of the file
   std::size_t entries = 0;
   std::size_t sections = 0;
-  if (const auto status = WalkOnce(context, path, report, duplicates, Walk::kFirst, &size, &entries, &sections);
+};
+
+// One walk over a fresh load of the file.
+talvane::LoadStatus WalkOnce(FileSource& source, Reporter& report, DuplicateKeys& duplicates, Walk walk,
+                             TableCounts* counts) {
+  talvane::ByteBuffer file;
+  if (const auto status = source.Read(&file); status != talvane::LoadStatus::kOk) return status;
+  counts->size = file.size();
+  talvane::StringTable table;
+  const auto status = talvane::LoadFromBuffer(std::move(file), table, [&](talvane::TableBuilder& builder) {
+    if (walk == Walk::kFirst) {
+      if (const auto utf16 = DetectUtf16(builder.text())) {
+        // Nothing after this says anything the author can use.
+        report.Warning(1, 1, "utf16-file", [&](Output& out) { WriteUtf16Advice(out, *utf16); });
+        report.ReportUntil(0);
+      }
+    }
+    return CheckSink(table, builder, report, duplicates, walk);
+  });
+  counts->entries = table.entry_count();
+  counts->sections = table.section_count();
+  return status;
+}
+
+// Checks one file and writes its summary. Returns its exit status.
+int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
+  Reporter report(diagnostics, source.name());
+  DuplicateKeys duplicates;
+  TableCounts counts;
+  if (const auto status = WalkOnce(source, report, duplicates, Walk::kFirst, &counts);
       status != talvane::LoadStatus::kOk) {
-    return ReportLoadFailure(context, path, status);
+    return ReportLoadFailure(context, source.argument(), status);
   }
   if (!duplicates.empty()) {
     duplicates.PrepareWinners();
     report.ReportFrom(report.until());
     report.ReportUntil(kNoLine);
-    const std::uint64_t first_size = size;
-    if (const auto status = WalkOnce(context, path, report, duplicates, Walk::kSecond, &size, &entries, &sections);
+    const std::uint64_t first_size = counts.size;
+    if (const auto status = WalkOnce(source, report, duplicates, Walk::kSecond, &counts);
         status != talvane::LoadStatus::kOk) {
-      return ReportLoadFailure(context, path, status);
+      return ReportLoadFailure(context, source.argument(), status);
     }
-    if (size != first_size) {
-      context.err << "talvane: '" << path << "' changed while it was checked\n";
+    if (counts.size != first_size) {
+      context.err << "talvane: '" << source.argument() << "' changed while it was checked\n";
       return kExitFailure;
     }
   }
+  const bool failed = diagnostics.Summary(source.name(), [&](Output& out) {
+    out << "; ";
+    Diagnostics::WriteCount(out, counts.entries, "entry", "entries");
+    out << " in ";
+    Diagnostics::WriteCount(out, counts.sections, "section", "sections");
+  });
+  return failed ? kExitFinding : kExitOk;
+}
 
-  context.out << path << ": ";
-  WriteCount(context.out, report.warnings(), "warning", "warnings");
-  context.out << ", ";
-  WriteCount(context.out, report.notes(), "note", "notes");
-  context.out << "; ";
-  WriteCount(context.out, entries, "entry", "entries");
-  context.out << " in ";
-  WriteCount(context.out, sections, "section", "sections");
-  context.out << '\n';
-  return report.warnings() != 0 || (strict && report.notes() != 0) ? kExitFinding : kExitOk;
+}  // namespace
+
+int RunCheck(Context& context, const std::vector<std::string>& args) {
+  static constexpr std::array<std::string_view, 1> kPositionals{"FILE"};
+  auto command = ParseReportCommand(context, kCheckSynopsis, kPositionals, args);
+  if (!command) return kExitFailure;
+  int worst = kExitOk;
+  for (const std::string& path : command->args.positionals) {
+    FileSource source(path, context.files, context.in);
+    worst = std::max(worst, CheckFile(context, source, command->diagnostics));
+  }
+  return worst;
 }
 
 }  // namespace talvane_cli

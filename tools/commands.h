@@ -1,12 +1,17 @@
 // The commands of the talvane tool, and what they share.
 #pragma once
 
-#include <new>
-#include <stdexcept>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
+#include "diagnostics.h"
+#include "help_text.h"
 #include "loader/file_layer.h"
 #include "loader/load_status.h"
 #include "output.h"
@@ -15,45 +20,56 @@ namespace talvane_cli {
 
 // Exit statuses shared by every command.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFinding = 1;  // get: not found; check: warnings
-inline constexpr int kExitFailure = 2;  // the file could not be loaded, or a usage error
+inline constexpr int kExitFinding = 1;  // get: not found; check, compare: warnings
+inline constexpr int kExitFailure = 2;  // a file could not be loaded, or a usage error
 
 struct Context {
   Output& out;
   Output& err;
   talvane::FileLayer& files;
+  std::FILE* in = nullptr;  // standard input, for a FILE given as "-"; null: none
 };
 
-// The one-line synopsis of each command, for --help and usage errors.
-inline constexpr std::string_view kGetSynopsis = "talvane get FILE SECTION ID [--default TEXT] [--capacity N]";
-inline constexpr std::string_view kDumpSynopsis = "talvane dump FILE [--format text|tsv|json]";
-inline constexpr std::string_view kCheckSynopsis = "talvane check FILE [--strict] [--quiet]";
+// What a command's arguments may be.
+struct CommandSpec {
+  std::string_view synopsis;
+  std::span<const KnownOption> options;
+  std::span<const std::string_view> positionals;  // their names, in order: "FILE", "SECTION"
+  bool last_repeats = false;                      // FILE...: the last one may come any number of times (once at least)
+};
 
-// "talvane get: missing ID (usage: ...)" on stderr, one line; returns
+// The preamble of every command: parses `args` by `spec`. On a usage error
+// it reports it and returns nothing; the command then exits with
+// kExitFailure.
+std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& spec, const std::vector<std::string>& args);
+
+// The index in `names` of the value given for --format (0 without one), or
+// nothing after a usage error reported.
+std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parsed, std::string_view synopsis,
+                                       std::span<const std::string_view> names);
+
+// The preamble of check and compare, which share their options (--strict,
+// --quiet, --format text|json): the arguments, and the diagnostics those
+// options ask for. Nothing after a usage error reported.
+struct ReportCommand {
+  ParsedArgs args;
+  Diagnostics diagnostics;
+};
+std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
+                                                std::span<const std::string_view> positionals,
+                                                const std::vector<std::string>& args);
+
+// "talvane: missing ID (usage: ...)" on stderr, one line; returns
 // kExitFailure.
 int ReportUsageError(Context& context, std::string_view problem, std::string_view synopsis);
 
 // "talvane: cannot load 'FILE': no such file" on stderr; returns kExitFailure.
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status);
 
-// Runs `walk` (a walk that files entries in a table) and tells whether
-// memory ran out on the way, as the loader would: a container's
-// length_error means the same to a user.
-template <class Function>
-talvane::LoadStatus WalkWithinMemory(Function&& walk) {
-  try {
-    walk();
-    return talvane::LoadStatus::kOk;
-  } catch (const std::bad_alloc&) {
-    return talvane::LoadStatus::kOutOfMemory;
-  } catch (const std::length_error&) {
-    return talvane::LoadStatus::kOutOfMemory;
-  }
-}
-
 // Each takes the arguments after its name.
 int RunGet(Context& context, const std::vector<std::string>& args);
 int RunDump(Context& context, const std::vector<std::string>& args);
 int RunCheck(Context& context, const std::vector<std::string>& args);
+int RunCompare(Context& context, const std::vector<std::string>& args);
 
 }  // namespace talvane_cli

@@ -13,9 +13,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "escape.h"
-#include "loader/line_walk.h"
-#include "loader/read_file.h"
-#include "loader/table_builder.h"
+#include "loader/loader.h"
 #include "table/string_table.h"
 
 namespace talvane_cli {
@@ -29,16 +27,15 @@ constexpr std::array<KnownOption, 1> kOptions{{{"format", true}}};
 //   text  3: [Menu] 1="Open"
 //   tsv   line<TAB>section<TAB>id<TAB>text, after a header row
 //   json  [ {"line": 3, "section": "Menu", "id": 1, "text": "Open"}, ... ]
+//         where a section or text holds bytes that are not UTF-8, they
+//         show as U+FFFD, and "section_hex" or "text_hex" follows with
+//         the exact bytes.
 class EntryWriter {
  public:
   EntryWriter(Output& out, DumpFormat format) : out_(out), format_(format) {}
 
-  void Begin() {
-    if (format_ == DumpFormat::kTsv) out_ << "line\tsection\tid\ttext\n";
-    if (format_ == DumpFormat::kJson) out_ << '[';
-  }
-
   void Entry(std::uint64_t line, std::string_view section, std::uint32_t id, std::string_view text) {
+    Begin();
     switch (format_) {
       case DumpFormat::kText:
         out_ << line << ": [";
@@ -57,21 +54,43 @@ class EntryWriter {
       case DumpFormat::kJson:
         out_ << (first_ ? "\n" : ",\n") << "  {\"line\": " << line << ", \"section\": \"";
         WriteEscaped(out_, section, Escaping::kJson);
-        out_ << "\", \"id\": " << id << ", \"text\": \"";
+        out_ << '"';
+        WriteHexUnlessUtf8("section_hex", section);
+        out_ << ", \"id\": " << id << ", \"text\": \"";
         WriteEscaped(out_, text, Escaping::kJson);
-        out_ << "\"}";
+        out_ << '"';
+        WriteHexUnlessUtf8("text_hex", text);
+        out_ << '}';
         break;
     }
     first_ = false;
   }
 
   void End() {
+    Begin();
     if (format_ == DumpFormat::kJson) out_ << (first_ ? "]\n" : "\n]\n");
   }
 
  private:
+  // The header row or the bracket, once: at the first entry, or at the
+  // end of an empty table, so that a file that cannot be read prints none.
+  void Begin() {
+    if (begun_) return;
+    begun_ = true;
+    if (format_ == DumpFormat::kTsv) out_ << "line\tsection\tid\ttext\n";
+    if (format_ == DumpFormat::kJson) out_ << '[';
+  }
+
+  void WriteHexUnlessUtf8(std::string_view member, std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return;
+    out_ << ", \"" << member << "\": \"";
+    WriteHex(out_, bytes);
+    out_ << '"';
+  }
+
   Output& out_;
   DumpFormat format_;
+  bool begun_ = false;
   bool first_ = true;
 };
 
@@ -110,40 +129,20 @@ class DumpSink {
 }  // namespace
 
 int RunDump(Context& context, const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  if (const auto problem = ParseArgs(args, kOptions, &parsed)) return ReportUsageError(context, *problem, kDumpSynopsis);
-  if (parsed.positionals.empty()) return ReportUsageError(context, "missing FILE", kDumpSynopsis);
-  if (parsed.positionals.size() > 1) {
-    return ReportUsageError(context, "unexpected argument '" + parsed.positionals[1] + "'", kDumpSynopsis);
-  }
-  DumpFormat format = DumpFormat::kText;
-  if (const auto name = parsed.Value("format")) {
-    if (*name == "text") {
-      format = DumpFormat::kText;
-    } else if (*name == "tsv") {
-      format = DumpFormat::kTsv;
-    } else if (*name == "json") {
-      format = DumpFormat::kJson;
-    } else {
-      return ReportUsageError(context, "unknown format '" + *name + "'", kDumpSynopsis);
-    }
-  }
-  const std::string& path = parsed.positionals[0];
+  static constexpr std::array<std::string_view, 1> kPositionals{"FILE"};
+  static constexpr std::array<std::string_view, 3> kFormats{"text", "tsv", "json"};
+  const auto parsed = ParseCommand(context, {kDumpSynopsis, kOptions, kPositionals}, args);
+  if (!parsed) return kExitFailure;
+  const auto format = ParseFormat(context, *parsed, kDumpSynopsis, kFormats);
+  if (!format) return kExitFailure;
+  const std::string& path = parsed->positionals[0];
 
-  talvane::ByteBuffer file;
-  if (const auto status = talvane::ReadWholeFile(path.c_str(), context.files, &file);
-      status != talvane::LoadStatus::kOk) {
-    return ReportLoadFailure(context, path, status);
-  }
+  EntryWriter writer(context.out, static_cast<DumpFormat>(*format));
   talvane::StringTable table;
-  talvane::TableBuilder builder(table, std::move(file));
-  EntryWriter writer(context.out, format);
-  DumpSink sink(table, builder, writer);
-  writer.Begin();
-  if (const auto status = WalkWithinMemory([&] { talvane::WalkLines(builder.text(), sink); });
-      status != talvane::LoadStatus::kOk) {
-    return ReportLoadFailure(context, path, status);
-  }
+  const auto status = talvane::LoadFromFile(path.c_str(), context.files, table, [&](talvane::TableBuilder& builder) {
+    return DumpSink(table, builder, writer);
+  });
+  if (status != talvane::LoadStatus::kOk) return ReportLoadFailure(context, path, status);
   writer.End();
   return kExitOk;
 }

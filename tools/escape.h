@@ -2,15 +2,18 @@
 // read back and nothing in them can be mistaken for the output's own
 // punctuation.
 //
-// Printable ASCII (0x20-0x7E) stays as it is, except the backslash and the
-// quote that delimits the text. Tab, LF and CR become \t, \n and \r. Every
-// other control byte, 0x7F and every byte of 0x80 and above is written by
-// its value: \xHH in text and TSV output, \u00HH in JSON. JSON strings are
-// made of characters, not bytes; a reader gets the file's bytes back by
-// taking each character of U+0000-U+00FF as one byte, and the output is
-// always plain ASCII, so valid UTF-8 whatever the file held.
+// Valid UTF-8 passes through as it is, so that "Öffnen" reads as "Öffnen".
+// Escaped are: the backslash, the quote that delimits the text, control
+// bytes (tab, LF and CR as \t, \n and \r, the others and 0x7F by value),
+// and every byte that is not part of a valid UTF-8 sequence (a file in
+// Latin-1, say). By value means \xHH in text and TSV output. JSON strings
+// are made of characters, not bytes: there a control byte is \u00HH, and a
+// byte that is not UTF-8 becomes U+FFFD, the replacement character; the
+// dump then adds the exact bytes in hexadecimal (see dump_command.cpp). So
+// the output is always valid UTF-8, and JSON always valid JSON.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "output.h"
@@ -25,5 +28,22 @@ enum class Escaping {
 };
 
 void WriteEscaped(Output& out, std::string_view bytes, Escaping escaping);
+
+// Whether every byte of `bytes` belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view bytes) noexcept;
+
+// Every byte as two small hexadecimal digits.
+void WriteHex(Output& out, std::string_view bytes);
+
+// Quotes in diagnostics stay short, as a compiler's do: a text longer than
+// this many bytes is cut (at a character's start) and "..." follows.
+inline constexpr std::size_t kQuoteLimit = 40;
+
+// `bytes` in single quotes, escaped, cut to kQuoteLimit.
+void WriteQuoted(Output& out, std::string_view bytes);
+
+// `bytes` escaped as kSingleQuoted and cut to kQuoteLimit, without quotes:
+// for names shown as [Menu].
+void WriteShort(Output& out, std::string_view bytes);
 
 }  // namespace talvane_cli

@@ -2,7 +2,8 @@
 //
 // Prints exactly what GetResourceString would put in the host's buffer: the
 // same load, the same trimming and key, the same copy rule. Without
-// --capacity the buffer is as large as the text, so nothing is cut.
+// --capacity the buffer is as large as the text, so nothing is cut. A
+// miss without --default prints nothing, and says so on standard error.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "api/host_lookup.h"
 #include "command_line.h"
 #include "commands.h"
+#include "escape.h"
 #include "loader/loader.h"
 #include "table/string_table.h"
 
@@ -39,31 +41,25 @@ std::string CopiedText(std::string_view text, std::optional<std::uint32_t> capac
 }  // namespace
 
 int RunGet(Context& context, const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  if (const auto problem = ParseArgs(args, kOptions, &parsed)) return ReportUsageError(context, *problem, kGetSynopsis);
-  if (parsed.positionals.size() < 3) {
-    static constexpr std::array<std::string_view, 3> kNames{"FILE", "SECTION", "ID"};
-    return ReportUsageError(context, "missing " + std::string(kNames[parsed.positionals.size()]), kGetSynopsis);
-  }
-  if (parsed.positionals.size() > 3) {
-    return ReportUsageError(context, "unexpected argument '" + parsed.positionals[3] + "'", kGetSynopsis);
-  }
-  const std::string& path = parsed.positionals[0];
-  const std::string& section = parsed.positionals[1];
-  const std::optional<std::uint32_t> id = ParseUint32(parsed.positionals[2]);
+  static constexpr std::array<std::string_view, 3> kPositionals{"FILE", "SECTION", "ID"};
+  const auto parsed = ParseCommand(context, {kGetSynopsis, kOptions, kPositionals}, args);
+  if (!parsed) return kExitFailure;
+  const std::string& path = parsed->positionals[0];
+  const std::string& section = parsed->positionals[1];
+  const std::optional<std::uint32_t> id = ParseUint32(parsed->positionals[2]);
   if (!id) {
-    return ReportUsageError(context, "ID must be a number from 0 to 4294967295, not '" + parsed.positionals[2] + "'",
+    return ReportUsageError(context, "ID must be a number from 0 to 4294967295, not '" + parsed->positionals[2] + "'",
                             kGetSynopsis);
   }
   std::optional<std::uint32_t> capacity;
-  if (const auto text = parsed.Value("capacity")) {
+  if (const auto text = parsed->Value("capacity")) {
     capacity = ParseUint32(*text);
     if (!capacity) {
       return ReportUsageError(context, "--capacity must be a number from 0 to 4294967295, not '" + *text + "'",
                               kGetSynopsis);
     }
   }
-  const std::optional<std::string> default_text = parsed.Value("default");
+  const std::optional<std::string> default_text = parsed->Value("default");
 
   std::unique_ptr<talvane::StringTable> table;
   if (const auto status = talvane::LoadStringTable(path.c_str(), context.files, &table);
@@ -75,7 +71,14 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
     return kExitOk;
   }
   // A default is a C string: an argument cannot hold a NUL, so its length is its size.
-  if (default_text) context.out << CopiedText(*default_text, capacity) << '\n';
+  if (default_text) {
+    context.out << CopiedText(*default_text, capacity) << '\n';
+  } else {
+    // Nothing on standard output could be an empty text: say it is none.
+    context.err << "talvane: no entry [";
+    WriteShort(context.err, section);
+    context.err << "] " << *id << " in '" << path << "'\n";
+  }
   return kExitFinding;
 }
 

@@ -31,6 +31,13 @@ class Output {
   Output& operator<<(std::uint32_t number) { return *this << static_cast<std::uint64_t>(number); }
 };
 
+// Discards everything.
+class NullOutput final : public Output {
+ public:
+  void Write(std::string_view) override {}
+  bool Flush() override { return true; }
+};
+
 // A C stream, with a buffer of its own so that a dump of millions of lines
 // costs few system calls.
 class FileOutput final : public Output {
@@ -50,12 +57,14 @@ class FileOutput final : public Output {
   bool failed_ = false;
 };
 
-// Everything in memory, for tests.
+// Everything in memory: for tests, and for a message made before it is
+// written.
 class StringOutput final : public Output {
  public:
   void Write(std::string_view bytes) override { text_.append(bytes); }
   bool Flush() override { return true; }
   const std::string& text() const noexcept { return text_; }
+  void Clear() noexcept { text_.clear(); }
 
  private:
   std::string text_;

@@ -1,8 +1,10 @@
 #include "tool.h"
 
+#include <array>
 #include <new>
 
 #include "commands.h"
+#include "help_text.h"
 
 #ifndef TALVANE_VERSION_TEXT
 #error "TALVANE_VERSION_TEXT comes from the CMake project version"
@@ -10,39 +12,6 @@
 
 namespace talvane_cli {
 namespace {
-
-constexpr std::string_view kHelp =
-    "talvane " TALVANE_VERSION_TEXT ": what the Talvane library reads from a resource file\n"
-    "\n"
-    "Usage:\n"
-    "  talvane get FILE SECTION ID [--default TEXT] [--capacity N]\n"
-    "      Print the text that GetResourceString gives for SECTION and ID, and a\n"
-    "      newline. --default TEXT: what a missing entry gives (printed, then exit 1);\n"
-    "      --capacity N: the host's buffer size in bytes, terminator included, so at\n"
-    "      most N-1 bytes are printed (no limit without it).\n"
-    "      Exit status: 0 found, 1 not found, 2 the file could not be loaded.\n"
-    "\n"
-    "  talvane dump FILE [--format text|tsv|json]\n"
-    "      List every entry of the table in file order: its line, the section as\n"
-    "      written, the id and the text. Control bytes, backslashes and bytes of\n"
-    "      0x80 and above are escaped (\\xHH; \\u00HH in JSON, whose output is ASCII).\n"
-    "      Exit status: 0, or 2 when the file could not be loaded.\n"
-    "\n"
-    "  talvane check FILE [--strict] [--quiet]\n"
-    "      Report, as FILE:LINE:COLUMN: warning: ..., every line that is ignored or\n"
-    "      read in a way its author probably did not mean, and end with a summary.\n"
-    "      --strict: notes fail the check too; --quiet: print only the summary.\n"
-    "      Exit status: 0 no warnings, 1 warnings (or notes with --strict), 2 the\n"
-    "      file could not be loaded.\n"
-    "\n"
-    "  talvane --help      this text\n"
-    "  talvane --version   the version\n"
-    "\n"
-    "Options may come before or after the other arguments; after \"--\" every\n"
-    "argument is taken as it is (for a SECTION that begins with \"--\" or is \"-h\").\n"
-    "A usage error exits with status 2.\n";
-
-constexpr std::string_view kToolSynopsis = "talvane get|dump|check FILE ..., or talvane --help";
 
 bool AsksForHelp(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -60,17 +29,63 @@ int Dispatch(Context& context, const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (AsksForHelp(args)) {
-    context.out << kHelp;
+    WriteHelp(context.out, TALVANE_VERSION_TEXT);
     return kExitOk;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "get") return RunGet(context, rest);
   if (command == "dump") return RunDump(context, rest);
   if (command == "check") return RunCheck(context, rest);
+  if (command == "compare") return RunCompare(context, rest);
   return ReportUsageError(context, "unknown command '" + command + "'", kToolSynopsis);
 }
 
 }  // namespace
+
+std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& spec,
+                                       const std::vector<std::string>& args) {
+  ParsedArgs parsed;
+  if (const auto problem = ParseArgs(args, spec.options, &parsed)) {
+    ReportUsageError(context, *problem, spec.synopsis);
+    return std::nullopt;
+  }
+  const std::size_t given = parsed.positionals.size();
+  if (given < spec.positionals.size()) {
+    ReportUsageError(context, "missing " + std::string(spec.positionals[given]), spec.synopsis);
+    return std::nullopt;
+  }
+  if (given > spec.positionals.size() && !spec.last_repeats) {
+    ReportUsageError(context, "unexpected argument '" + parsed.positionals[spec.positionals.size()] + "'",
+                     spec.synopsis);
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parsed, std::string_view synopsis,
+                                       std::span<const std::string_view> names) {
+  const auto name = parsed.Value("format");
+  if (!name) return 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (*name == names[i]) return i;
+  }
+  ReportUsageError(context, "unknown format '" + *name + "'", synopsis);
+  return std::nullopt;
+}
+
+std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
+                                                std::span<const std::string_view> positionals,
+                                                const std::vector<std::string>& args) {
+  static constexpr std::array<KnownOption, 3> kOptions{{{"strict", false}, {"quiet", false}, {"format", true}}};
+  static constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
+  auto parsed = ParseCommand(context, {synopsis, kOptions, positionals, true}, args);
+  if (!parsed) return std::nullopt;
+  const auto format = ParseFormat(context, *parsed, synopsis, kFormats);
+  if (!format) return std::nullopt;
+  const Diagnostics diagnostics(context.out, static_cast<DiagnosticFormat>(*format), parsed->Has("quiet"),
+                                parsed->Has("strict"));
+  return ReportCommand{std::move(*parsed), diagnostics};
+}
 
 int ReportUsageError(Context& context, std::string_view problem, std::string_view synopsis) {
   context.err << "talvane: " << problem << " (usage: " << synopsis << ")\n";
@@ -82,8 +97,9 @@ int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStat
   return kExitFailure;
 }
 
-int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talvane::FileLayer& files) {
-  Context context{out, err, files};
+int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talvane::FileLayer& files,
+            std::FILE* in) {
+  Context context{out, err, files, in};
   int status;
   try {
     status = Dispatch(context, args);

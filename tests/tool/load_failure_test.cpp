@@ -46,7 +46,8 @@ TEST(LoadFailures, NameTheFileAndTheReasonInEveryCommand) {
                                          LoadStatus::kTooLarge,   LoadStatus::kOutOfMemory,
                                          LoadStatus::kReadError,  LoadStatus::kOpenError};
   const std::vector<std::vector<std::string>> commands{
-      {"get", "app.txt", "Menu", "1"}, {"dump", "app.txt", "--format", "json"}, {"check", "app.txt"}};
+      {"get", "app.txt", "Menu", "1"}, {"dump", "app.txt", "--format", "json"}, {"check", "app.txt"},
+      {"compare", "app.txt", "de.txt"}};
   for (const auto step : {FailingFiles::Step::kOpen, FailingFiles::Step::kSize, FailingFiles::Step::kRead}) {
     for (const LoadStatus status : statuses) {
       for (const auto& command : commands) {

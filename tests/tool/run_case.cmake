@@ -3,9 +3,14 @@
 #
 # EMULATOR, when set, runs the tool (a Windows build under Wine).
 #
-# UPDATE=ON writes what the tool printed as the expected output instead of
-# comparing; read every changed file before committing it.
+# UPDATE=ON, or TALVANE_UPDATE_GOLDEN=1 in the environment (so that
+# `TALVANE_UPDATE_GOLDEN=1 ctest -R tool` rewrites them all), writes what
+# the tool printed as the expected output instead of comparing; read every
+# changed file (git diff) before committing it.
 cmake_minimum_required(VERSION 3.25)
+if("$ENV{TALVANE_UPDATE_GOLDEN}" STREQUAL "1")
+  set(UPDATE ON)
+endif()
 
 file(STRINGS ${CASES} lines ENCODING UTF-8)
 set(found OFF)
@@ -35,6 +40,12 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${FIXTURES}/ DESTINATION ${WORK})
 
 set(runner "")
+set(input_option "")
+if(setup MATCHES "^<(.+)$")
+  # Standard input from a fixture: for FILE "-".
+  set(input_option INPUT_FILE ${WORK}/${CMAKE_MATCH_1})
+  set(setup "-")
+endif()
 if(EMULATOR AND setup MATCHES "^(fifo|unreadable)$")
   message("SKIP: Windows has no FIFOs, and file modes do not keep a reader out")
   return()
@@ -74,6 +85,7 @@ endif()
 
 execute_process(COMMAND ${runner} ${EMULATOR} ${TOOL} ${arguments}
   WORKING_DIRECTORY ${WORK}
+  ${input_option}
   OUTPUT_FILE ${WORK}/actual.out
   ERROR_FILE ${WORK}/actual.err
   RESULT_VARIABLE exit_status)

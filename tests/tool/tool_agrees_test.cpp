@@ -2,8 +2,9 @@
 // the pieces that resource files go wrong with:
 //   - `get` prints what GetResourceString writes, and exits 0 or 1 as it returns;
 //   - `dump` lists exactly the model's table, in file order;
-//   - `check` reports every line that the model ignores, and every dropped
-//     duplicate with the line of the entry that wins.
+//   - `check --strict` reports every line that the model ignores, and every
+//     dropped duplicate with the line of the entry that wins; without
+//     --strict it says the same but for the notes on prose.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,7 +109,8 @@ TEST(ToolAgrees, GetPrintsWhatTheLibraryWrites) {
                    "', id " + std::to_string(id));
       EXPECT_EQ(result.status, found == 1 ? 0 : 1);
       EXPECT_EQ(talvane_test::Escaped(result.out), talvane_test::Escaped(expected_out));
-      EXPECT_EQ(result.err, "");
+      // A miss without a default says so on stderr, and nothing else does.
+      EXPECT_EQ(result.err.empty(), found == 1 || has_default) << result.err;
     }
   }
 }
@@ -176,8 +178,17 @@ TEST(ToolAgrees, CheckReportsEveryIgnoredLineAndEveryDuplicate) {
   for (int file_number = 0; file_number < 40; ++file_number) {
     const std::string file = RandomFile(random, 30, true);
     const std::string path = folder.Write("random.txt", file);
-    const ToolResult result = RunTalvane({"check", path});
+    const ToolResult result = RunTalvane({"check", path, "--strict"});
     ASSERT_NE(result.status, 2) << result.err;
+    std::string without_prose;
+    for (const std::string& diagnostic : Split(result.out, '\n')) {
+      if (diagnostic.empty() || diagnostic.rfind(path + ": ", 0) == 0) continue;  // the summary counts differ
+      if (diagnostic.find(": note: text before the first section header is ignored") != std::string::npos) continue;
+      if (diagnostic.find(": note: line without '=' is ignored") != std::string::npos) continue;
+      without_prose += diagnostic + "\n";
+    }
+    const ToolResult plain = RunTalvane({"check", path});
+    EXPECT_EQ(plain.out.substr(0, plain.out.rfind(path + ": ")), without_prose);
 
     // What check must say, by the model's rules, line by line.
     std::set<std::string> must_say;  // "LINE:" prefixes of a warning, or "LINE:duplicate:WINNER"
@@ -211,7 +222,7 @@ TEST(ToolAgrees, CheckReportsEveryIgnoredLineAndEveryDuplicate) {
       if (diagnostic.rfind(path + ":", 0) != 0) continue;
       const std::string rest = diagnostic.substr(path.size() + 1);
       const std::string line = rest.substr(0, rest.find(':'));
-      if (rest.find(": warning: ") == std::string::npos) continue;
+      if (rest.find(": warning: ") == std::string::npos && rest.find(": note: ") == std::string::npos) continue;
       said.insert(line + ":");
       const std::size_t duplicate = rest.find("duplicate entry ");
       const std::size_t wins = rest.find("the entry on line ");

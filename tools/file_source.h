@@ -1,0 +1,39 @@
+// FileSource: the bytes of one file a command reads, as often as it needs
+// them: a path through the file layer, or "-", standard input, which is
+// read once and kept.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "loader/file_layer.h"
+#include "loader/load_status.h"
+#include "table/byte_buffer.h"
+
+namespace talvane_cli {
+
+class FileSource {
+ public:
+  // `in` serves "-"; null means there is no standard input to read.
+  FileSource(std::string argument, talvane::FileLayer& files, std::FILE* in)
+      : argument_(std::move(argument)), files_(files), in_(in) {}
+
+  // How diagnostics name it: the path, or "<stdin>".
+  std::string_view name() const noexcept { return is_stdin() ? std::string_view("<stdin>") : argument_; }
+  const std::string& argument() const noexcept { return argument_; }
+
+  // A fresh copy of every byte, for one load.
+  talvane::LoadStatus Read(talvane::ByteBuffer* out);
+
+ private:
+  bool is_stdin() const noexcept { return argument_ == "-"; }
+
+  std::string argument_;
+  talvane::FileLayer& files_;
+  std::FILE* in_;
+  bool read_ = false;
+  std::string kept_;  // standard input, once read
+};
+
+}  // namespace talvane_cli

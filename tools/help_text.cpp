@@ -1,0 +1,170 @@
+#include "help_text.h"
+
+#include <array>
+
+namespace talvane_cli {
+namespace {
+
+constexpr std::string_view kName = "what the Talvane library reads from a resource file";
+
+constexpr std::array<OptionHelp, 2> kGetOptions{{
+    {"--default TEXT", "what a missing entry gives (printed, then exit 1)."},
+    {"--capacity N",
+     "the host's buffer size in bytes, terminator included, so at most N-1 bytes are printed (no limit without it)."},
+}};
+constexpr std::array<OptionHelp, 1> kDumpOptions{{
+    {"--format text|tsv|json",
+     "text (the default): LINE: [SECTION] ID=\"TEXT\"; tsv: a header row, then LINE, SECTION, ID and TEXT separated by "
+     "tabs; json: an array of objects with the members line, section, id and text."},
+}};
+constexpr std::array<OptionHelp, 3> kCheckOptions{{
+    {"--strict", "notes fail the check too, and lines of prose (notes to the reader, which the format ignores) are "
+                 "reported as notes."},
+    {"--quiet", "print only the summary of each file."},
+    {"--format text|json",
+     "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or note), "
+     "code (stable, for tools) and message; no summary."},
+}};
+constexpr std::array<OptionHelp, 3> kCompareOptions{{
+    {"--strict", "notes fail the comparison too."},
+    {"--quiet", "print only the summary of each translation."},
+    {"--format text|json", "as for check."},
+}};
+
+constexpr std::array<CommandHelp, 4> kCommands{{
+    {kGetSynopsis,
+     "Print the text that GetResourceString gives for SECTION and ID, and a newline. A missing entry prints nothing "
+     "on standard output (or the default) and says so on standard error.",
+     kGetOptions, "0 found, 1 not found, 2 the file could not be loaded."},
+    {kDumpSynopsis,
+     "List every entry of the table in file order: its line, the section as written, the id and the text. Valid "
+     "UTF-8 passes through; backslashes, control bytes and bytes that are not UTF-8 are escaped (\\xHH; in JSON, "
+     "control bytes as \\u00HH, and a text or section with bytes that are not UTF-8 has them as U+FFFD and comes "
+     "with text_hex or section_hex, its exact bytes in hexadecimal).",
+     kDumpOptions, "0, or 2 when the file could not be loaded."},
+    {kCheckSynopsis,
+     "Report, as FILE:LINE:COLUMN: warning: ..., every line whose text is probably lost or misfiled (an entry before "
+     "the first header, a remark with '=', a line that starts like an entry but has no '=', a header look-alike, a "
+     "duplicate, an id that is not a plain number, a byte-order mark, a UTF-16 file, a NUL byte), notes for what is "
+     "kept but easily missed, and end each file with a summary. FILE - reads standard input.",
+     kCheckOptions,
+     "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded; with several files, the "
+     "worst of them."},
+    {kCompareSynopsis,
+     "Compare each TRANSLATION with BASE, entry by entry as the library matches them: entries of BASE that a "
+     "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ in "
+     "number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
+     "precision may differ), empty texts (warnings), and texts identical to BASE (notes). Remarks with '=', which "
+     "the format files under id 0, are not compared.",
+     kCompareOptions,
+     "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
+}};
+
+constexpr std::string_view kArgumentsNote =
+    "Options may come before or after the other arguments; after \"--\" every argument is taken as it is (for a "
+    "SECTION that begins with \"--\" or is \"-h\"). A usage error exits with status 2.";
+
+// Writes `text` wrapped at word boundaries to lines of at most `width`
+// bytes, each indented by `indent` spaces; `first_indent` for the first.
+void WriteWrapped(Output& out, std::string_view text, std::size_t indent, std::size_t width,
+                  std::size_t first_indent) {
+  std::size_t column = 0;
+  bool line_open = false;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (line_open && column + 1 + word.size() > width) {
+      out << '\n';
+      line_open = false;
+    }
+    if (!line_open) {
+      const std::size_t spaces = column == 0 && first_indent != indent ? first_indent : indent;
+      out << std::string_view("                                ", spaces);
+      column = spaces;
+      first_indent = indent;
+      line_open = true;
+    } else {
+      out << ' ';
+      ++column;
+    }
+    out << word;
+    column += word.size();
+  }
+  out << '\n';
+}
+
+// Roff text: a backslash is \e, a minus sign \-, and a line never starts
+// with a control character.
+void WriteRoff(Output& out, std::string_view text) {
+  if (!text.empty() && (text.front() == '.' || text.front() == '\'')) out << "\\&";
+  for (const char c : text) {
+    if (c == '\\') {
+      out << "\\e";
+    } else if (c == '-') {
+      out << "\\-";
+    } else {
+      out << c;
+    }
+  }
+}
+
+}  // namespace
+
+std::span<const CommandHelp> Commands() noexcept { return kCommands; }
+
+void WriteHelp(Output& out, std::string_view version) {
+  out << "talvane " << version << ": " << kName << "\n\nUsage:\n";
+  for (const CommandHelp& command : kCommands) {
+    out << "  " << command.synopsis << '\n';
+    WriteWrapped(out, command.text, 6, 80, 6);
+    for (const OptionHelp& option : command.options) {
+      out << "      " << option.option << ":\n";
+      WriteWrapped(out, option.text, 10, 80, 10);
+    }
+    out << "      Exit status:\n";
+    WriteWrapped(out, command.exit_status, 10, 80, 10);
+    out << '\n';
+  }
+  out << "  talvane --help      this text\n"
+         "  talvane --version   the version\n\n";
+  WriteWrapped(out, kArgumentsNote, 0, 80, 0);
+}
+
+void WriteManPage(Output& out, std::string_view version) {
+  out << ".TH TALVANE 1 \"\" \"Talvane " << version << "\" \"User Commands\"\n"
+      << ".SH NAME\ntalvane \\- " << kName << "\n.SH SYNOPSIS\n.nf\n";
+  for (const CommandHelp& command : kCommands) {
+    WriteRoff(out, command.synopsis);
+    out << '\n';
+  }
+  out << "talvane \\-\\-help\ntalvane \\-\\-version\n.fi\n"
+      << ".SH DESCRIPTION\n"
+         "Every command reads a resource file with the Talvane library's own loader, and says what a program that "
+         "loads the file gets from it.\n"
+         ".SH COMMANDS\n";
+  for (const CommandHelp& command : kCommands) {
+    out << ".TP\n.B ";
+    WriteRoff(out, command.synopsis);
+    out << '\n';
+    WriteRoff(out, command.text);
+    out << '\n';
+    for (const OptionHelp& option : command.options) {
+      out << ".RS\n.TP\n.B ";
+      WriteRoff(out, option.option);
+      out << '\n';
+      WriteRoff(out, option.text);
+      out << "\n.RE\n";
+    }
+    out << ".IP\nExit status: ";
+    WriteRoff(out, command.exit_status);
+    out << '\n';
+  }
+  out << ".SH OPTIONS\n.TP\n.B \\-\\-help\nthis text, in short.\n.TP\n.B \\-\\-version\nthe version.\n"
+      << ".SH NOTES\n";
+  WriteRoff(out, kArgumentsNote);
+  out << "\n.SH SEE ALSO\n"
+         "The guide to the file format, format.md, installed with the documentation of Talvane.\n";
+}
+
+}  // namespace talvane_cli

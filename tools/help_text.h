@@ -1,0 +1,43 @@
+// What `talvane --help` prints and what `man talvane` shows, from one
+// source: the commands' synopses, descriptions, options and exit statuses
+// below are written once and rendered both ways.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "output.h"
+
+namespace talvane_cli {
+
+// The one-line synopsis of each command, for --help, the man page and
+// usage errors.
+inline constexpr std::string_view kGetSynopsis = "talvane get FILE SECTION ID [--default TEXT] [--capacity N]";
+inline constexpr std::string_view kDumpSynopsis = "talvane dump FILE [--format text|tsv|json]";
+inline constexpr std::string_view kCheckSynopsis = "talvane check FILE... [--strict] [--quiet] [--format text|json]";
+inline constexpr std::string_view kCompareSynopsis =
+    "talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]";
+inline constexpr std::string_view kToolSynopsis = "talvane get|dump|check|compare FILE ..., or talvane --help";
+
+struct OptionHelp {
+  std::string_view option;  // "--default TEXT"
+  std::string_view text;
+};
+
+struct CommandHelp {
+  std::string_view synopsis;
+  std::string_view text;  // one paragraph; rendering wraps it
+  std::span<const OptionHelp> options;
+  std::string_view exit_status;
+};
+
+// Every command, in the order the help lists them.
+std::span<const CommandHelp> Commands() noexcept;
+
+// `talvane --help`: plain text, wrapped to 80 columns.
+void WriteHelp(Output& out, std::string_view version);
+
+// talvane.1, in the man macros.
+void WriteManPage(Output& out, std::string_view version);
+
+}  // namespace talvane_cli
