@@ -57,8 +57,8 @@ struct LoadedFile {
   std::optional<Utf16> utf16;
 
   // Whether a program asking for (section, id) gets an entry that counts.
-  bool Has(StringTable::SectionRef section, std::uint32_t id) const {
-    return table.Contains(section, id) && remarks.count(CodeOf(section, id)) == 0;
+  bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
+    return section && table.Contains(*section, id) && remarks.count(CodeOf(*section, id)) == 0;
   }
   std::string_view TextOf(const EntryPlace& place) const { return *table.TextOf(place.section, place.id); }
 };
@@ -102,20 +102,20 @@ talvane::LoadStatus Load(FileSource& source, LoadedFile* file) {
 }
 
 // The section of `to` that a program reaches by the name of `from`'s
-// section `section`, found once for each.
+// section `section`, if any, found once for each.
 class SectionMap {
  public:
-  SectionMap(const LoadedFile& from, LoadedFile& to) : from_(from), to_(to) {}
-  StringTable::SectionRef operator()(const EntryPlace& place) {
+  SectionMap(const LoadedFile& from, const LoadedFile& to) : from_(from), to_(to) {}
+  std::optional<StringTable::SectionRef> operator()(const EntryPlace& place) {
     if (place.section >= map_.size()) map_.resize(place.section + 1);
-    if (!map_[place.section]) map_[place.section] = to_.table.AddSection(from_.headers[place.header]);
+    if (!map_[place.section]) map_[place.section] = to_.table.SectionOf(from_.headers[place.header]);
     return *map_[place.section];
   }
 
  private:
   const LoadedFile& from_;
-  LoadedFile& to_;
-  std::vector<std::optional<StringTable::SectionRef>> map_;
+  const LoadedFile& to_;
+  std::vector<std::optional<std::optional<StringTable::SectionRef>>> map_;
 };
 
 void WriteEntryName(Output& out, const LoadedFile& file, const EntryPlace& place) {
@@ -156,7 +156,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
   base_places.reserve(b.entries.size());
   for (const EntryPlace& place : b.entries) base_places.emplace(CodeOf(place.section, place.id), &place);
   for (const EntryPlace& place : t.entries) {
-    const StringTable::SectionRef section = to_base(place);
+    const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
       diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", [&](Output& out) {
@@ -165,7 +165,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
       });
       continue;
     }
-    const std::string_view want = b.TextOf(*base_places.at(CodeOf(section, place.id)));
+    const std::string_view want = b.TextOf(*base_places.at(CodeOf(*section, place.id)));
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
       diagnostics.Report(name, place.line, place.text_column, Severity::kWarning, "empty-text", [&](Output& out) {

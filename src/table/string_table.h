@@ -86,6 +86,13 @@ class StringTable {
     return pending_ != nullptr ? pending_->Contains(section, id) : ids_.Find(sections_[section].ids, id) != kNoText;
   }
 
+  // The section whose folded name equals that of `name`, if there is one.
+  std::optional<SectionRef> SectionOf(std::string_view name) const noexcept {
+    const Section* section = FindSection(name);
+    if (section == nullptr) return std::nullopt;
+    return static_cast<SectionRef>(section - sections_.data());
+  }
+
   std::size_t section_count() const noexcept { return sections_.size(); }
   std::size_t entry_count() const noexcept { return pending_ != nullptr ? pending_->size() : entry_count_; }
 
