@@ -6,14 +6,16 @@
 // exception), growth is never implied, and the table can give back the
 // unused tail once the load has packed its texts.
 //
-// The block comes from malloc, with ordinary pages. (Transparent huge pages
-// saved page faults on a good day, but made a load's time depend on the
-// kernel's state: up to twice as slow when it had none to give.)
+// The block comes from table/system_memory.h, with ordinary pages.
+// (Transparent huge pages saved page faults on a good day, but made a
+// load's time depend on the kernel's state: up to twice as slow when it had
+// none to give.)
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <utility>
+
+#include "table/system_memory.h"
 
 namespace talvane {
 
@@ -23,16 +25,19 @@ class ByteBuffer {
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
   ByteBuffer(ByteBuffer&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        block_size_(std::exchange(other.block_size_, 0)) {}
   ByteBuffer& operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
+      FreeBlock(data_, block_size_);
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
+      block_size_ = std::exchange(other.block_size_, 0);
     }
     return *this;
   }
-  ~ByteBuffer() { std::free(data_); }
+  ~ByteBuffer() { FreeBlock(data_, block_size_); }
 
   // Replaces the contents with `size` uninitialised bytes. A size of 0 is a
   // valid, empty buffer. Returns false, leaving the buffer empty, when the
@@ -40,9 +45,9 @@ class ByteBuffer {
   [[nodiscard]] bool Allocate(std::size_t size) noexcept {
     *this = ByteBuffer();
     if (size == 0) return true;
-    data_ = static_cast<char*>(std::malloc(size));
+    data_ = static_cast<char*>(AllocateBlock(size));
     if (data_ == nullptr) return false;
-    size_ = size;
+    size_ = block_size_ = size;
     return true;
   }
 
@@ -55,7 +60,10 @@ class ByteBuffer {
       *this = ByteBuffer();
       return;
     }
-    if (void* smaller = std::realloc(data_, size)) data_ = static_cast<char*>(smaller);
+    if (void* smaller = ResizeBlock(data_, block_size_, size)) {
+      data_ = static_cast<char*>(smaller);
+      block_size_ = size;
+    }
     size_ = size;
   }
 
@@ -66,6 +74,7 @@ class ByteBuffer {
  private:
   char* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t block_size_ = 0;  // what the block was allocated with
 };
 
 }  // namespace talvane

@@ -62,14 +62,16 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
     case kSlots:
       range.span = static_cast<std::uint32_t>(span);
       range.layout = std::uint32_t{kSlots} << kKindShift;
-      texts_.resize(texts_.size() + static_cast<std::size_t>(span), kNoText);
+      texts_.resize_uninitialized(texts_.size() + static_cast<std::size_t>(span));
+      std::fill(texts_.begin() + range.first, texts_.end(), kNoText);
       for (const IdText* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
       break;
     case kBitmap: {
       range.span = static_cast<std::uint32_t>(span);
       range.layout = (std::uint32_t{kBitmap} << kKindShift) | static_cast<std::uint32_t>(blocks_.size());
       const std::size_t base = blocks_.size();
-      blocks_.resize(base + static_cast<std::size_t>((span + 63) / 64), Block{0, 0, 0});
+      blocks_.resize_uninitialized(base + static_cast<std::size_t>((span + 63) / 64));
+      std::fill(blocks_.begin() + base, blocks_.end(), Block{0, 0, 0});
       for (const IdText* p = first; p != last; ++p) {
         const std::uint32_t index = p->id - range.low_id;
         Block& block = blocks_[base + index / 64];

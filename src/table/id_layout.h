@@ -20,7 +20,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "table/pod_array.h"
 
 namespace talvane {
 
@@ -96,9 +97,9 @@ class IdLayouts {
   static Kind Choose(std::size_t count, std::uint64_t span) noexcept;
   std::uint32_t FindSorted(const IdRange& range, std::uint32_t id) const noexcept;
 
-  std::vector<std::uint32_t> texts_;  // every section's text offsets
-  std::vector<Block> blocks_;
-  std::vector<std::uint32_t> sorted_ids_;
+  PodArray<std::uint32_t> texts_;  // every section's text offsets
+  PodArray<Block> blocks_;
+  PodArray<std::uint32_t> sorted_ids_;
 };
 
 }  // namespace talvane

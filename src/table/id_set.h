@@ -1,47 +1,71 @@
-// IdSet: the ids of one section while it loads, for telling duplicates.
+// IdSets: the ids of some sections while they load, for telling duplicates.
 //
-// A bitmap over the section's range while that costs at most 16 bytes an
-// id; past that, an open-addressing hash of the ids themselves, keyed with
-// the table's secret, at most half full.
+// A section's set is a bitmap over its range while that costs at most 16
+// bytes an id; past that, an open-addressing hash of the ids themselves,
+// keyed with the table's secret, at most half full. Every set's words lie in
+// one pool: a set that grows moves to the pool's end, and the pool goes
+// back to the system whole when the load is done, however many small sets
+// it held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "table/hash_key.h"
+#include "table/pod_array.h"
 
 namespace talvane {
 
-class IdSet {
+class IdSets {
  public:
-  bool Contains(std::uint32_t id, const HashKey& key) const noexcept {
-    if (hashed_) return *Slot(id, key) == id + std::uint64_t{1};
-    const std::uint32_t w = id / 64 - base_;  // wraps below base_
-    return w < words_.size() && ((words_[w] >> (id % 64)) & 1u) != 0;
+  explicit IdSets(const HashKey& key) noexcept : key_(key) {}
+
+  // A new, empty set; its number. Throws std::bad_alloc.
+  std::uint32_t Make();
+
+  bool Contains(std::uint32_t set, std::uint32_t id) const noexcept {
+    const Set& s = sets_[set];
+    const std::uint64_t* words = pool_.data() + s.first;
+    if (s.hashed) return words[SlotOf(s, id)] == id + std::uint64_t{1};
+    const std::uint32_t w = id / 64 - s.base;  // wraps below base
+    return w < s.words && ((words[w] >> (id % 64)) & 1u) != 0;
   }
 
-  // Adds `id` (not yet in the set); `count` ids are in it, `low` and `high`
-  // its bounds with `id` included. Throws std::bad_alloc.
-  void Add(std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high, const HashKey& key);
+  // Adds `id`, not yet in the set, which holds `count` ids; `low` and
+  // `high` are its bounds with `id` included. Throws std::bad_alloc.
+  void Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high);
+
+  void Release() noexcept {
+    pool_.clear();
+    sets_.clear();
+  }
 
  private:
   static constexpr std::uint32_t kNoBase = UINT32_MAX;
+  struct Set {
+    std::size_t first = 0;   // its first word in the pool
+    std::size_t words = 0;
+    std::uint32_t base = kNoBase;  // bitmap: id / 64 of its first word
+    bool hashed = false;           // words are hash slots holding id + 1 (0: free)
+  };
 
-  const std::uint64_t* Slot(std::uint32_t id, const HashKey& key) const noexcept {
-    const std::size_t mask = words_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(KeyedMix(id, key)) & mask;; i = (i + 1) & mask) {
-      if (words_[i] == 0 || words_[i] == id + std::uint64_t{1}) return &words_[i];
-    }
+  // The slot of `id` in a hashed set, or the free slot where it would go.
+  std::size_t SlotOf(const Set& s, std::uint32_t id) const noexcept {
+    const std::uint64_t* words = pool_.data() + s.first;
+    const std::size_t mask = s.words - 1;
+    std::size_t i = static_cast<std::size_t>(KeyedMix(id, key_)) & mask;
+    while (words[i] != 0 && words[i] != id + std::uint64_t{1}) i = (i + 1) & mask;
+    return i;
   }
-  void Cover(std::uint32_t id);
-  void MoveToHash(std::uint32_t count, const HashKey& key);
-  void Hash(std::uint32_t id, const HashKey& key) noexcept {
-    words_[static_cast<std::size_t>(Slot(id, key) - words_.data())] = id + std::uint64_t{1};
-  }
+  // Moves the set to `words` zeroed words at the pool's end, returning
+  // where its old words start.
+  std::size_t MoveToEnd(Set& s, std::size_t words);
+  void Cover(Set& s, std::uint32_t id);
+  void Rehash(Set& s, std::size_t count);
 
-  bool hashed_ = false;
-  std::uint32_t base_ = kNoBase;     // bitmap: id / 64 of words_[0]
-  std::vector<std::uint64_t> words_;  // bitmap words, or hash slots holding id + 1 (0: free)
+  HashKey key_;
+  PodArray<std::uint64_t> pool_;
+  PodArray<Set> sets_;
 };
 
 }  // namespace talvane

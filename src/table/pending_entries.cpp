@@ -10,13 +10,13 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
   const bool between = state.count != 0 && id <= state.high && id >= state.low;
   if (between && Contains(section, id)) return false;
   if (log_.size() >= UINT32_MAX - 1 || runs_.size() >= kNoRun - 1) throw std::bad_alloc();
-  // Room first: the log grows by a quarter, which realloc does in place.
-  if (log_.size() == log_.capacity()) log_.reserve(log_.size() + log_.size() / 4 + 64);
-  if (last_section_ != section) runs_.reserve(runs_.size() + 1);
+  // Room first, so that nothing below can fail half-way.
+  log_.make_room(log_.size() + 1);
+  if (last_section_ != section) runs_.make_room(runs_.size() + 1);
   if (between && state.set == kNoSet) MakeSet(state);
   const std::uint32_t low = state.count == 0 ? id : std::min(state.low, id);
   const std::uint32_t high = state.count == 0 ? id : std::max(state.high, id);
-  if (state.set != kNoSet) sets_[state.set].Add(id, state.count, low, high, key_);
+  if (state.set != kNoSet) sets_.Add(state.set, id, state.count, low, high);
 
   if (last_section_ != section) {
     runs_.push_back(Run{static_cast<std::uint32_t>(log_.size()), state.last_run});
@@ -33,25 +33,23 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
 // The section's ids so far, from its runs: made the first time an id falls
 // between its lowest and highest.
 void PendingEntries::MakeSet(SectionState& state) {
-  if (sets_.size() >= kNoSet - 1) throw std::bad_alloc();
-  IdSet set;
+  const std::uint32_t set = sets_.Make();
   std::uint32_t count = 0;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   ForEachEntry(state, [&](const IdText& e) {
     low = count == 0 ? e.id : std::min(low, e.id);
     high = count == 0 ? e.id : std::max(high, e.id);
-    set.Add(e.id, count++, low, high, key_);
+    sets_.Add(set, e.id, count++, low, high);
   });
-  sets_.push_back(std::move(set));
-  state.set = static_cast<std::uint32_t>(sets_.size() - 1);
+  state.set = set;
 }
 
 bool PendingEntries::Contains(std::uint32_t section, std::uint32_t id) const noexcept {
   const SectionState& state = sections_[section];
   if (state.count == 0 || id > state.high || id < state.low) return false;
   if (state.count == 1 || id == state.low || id == state.high) return true;
-  if (state.set != kNoSet) return sets_[state.set].Contains(id, key_);
+  if (state.set != kNoSet) return sets_.Contains(state.set, id);
   bool found = false;  // a look the load never takes: it makes the set first
   ForEachEntry(state, [&](const IdText& e) { found = found || e.id == id; });
   return found;

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "table/hash_key.h"
 #include "table/id_layout.h"
 #include "table/id_set.h"
 #include "table/pod_array.h"
@@ -31,7 +30,7 @@ namespace talvane {
 
 class PendingEntries {
  public:
-  explicit PendingEntries(const HashKey& key) noexcept : key_(key) {}
+  explicit PendingEntries(const HashKey& key) noexcept : sets_(key) {}
 
   // A new section, numbered in the order of these calls. Throws
   // std::bad_alloc.
@@ -100,17 +99,16 @@ class PendingEntries {
     }
   }
 
-  HashKey key_;
   PodArray<SectionState> sections_;
   PodArray<Run> runs_;
   PodArray<IdText> log_;
-  std::vector<IdSet> sets_;
+  IdSets sets_;
   std::uint32_t last_section_ = kNoRun;  // the section of the last run
 };
 
 template <class LayOut>
 void PendingEntries::Drain(LayOut lay_out) {
-  std::vector<IdSet>().swap(sets_);
+  sets_.Release();
   std::vector<IdText> scratch;
   const auto by_id = [](const IdText& a, const IdText& b) { return a.id < b.id; };
   for (std::size_t s = 0; s < sections_.size(); ++s) {

@@ -1,18 +1,21 @@
-// PodArray: a growable array of trivially copyable values on malloc and
-// realloc.
+// PodArray: a growable array of trivially copyable values in a block of
+// table/system_memory.h.
 //
 // The loader's entry log grows to millions of entries whose count is known
 // only at the end. A std::vector doubles by allocating anew and copying, so
-// for a moment it holds the old array and one twice its size; realloc grows
-// a large block where it lies (glibc remaps its pages), so the log never
-// costs much more than its entries.
+// for a moment it holds the old array and one twice its size; a large block
+// grows where it lies (its pages remapped), so the log never costs much
+// more than its entries, and what it frees leaves the process.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "table/system_memory.h"
 
 namespace talvane {
 
@@ -30,19 +33,25 @@ class PodArray {
         capacity_(std::exchange(other.capacity_, 0)) {}
   PodArray& operator=(PodArray&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
+      FreeBlock(data_, capacity_ * sizeof(T));
       data_ = std::exchange(other.data_, nullptr);
       size_ = std::exchange(other.size_, 0);
       capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
   }
-  ~PodArray() { std::free(data_); }
+  ~PodArray() { FreeBlock(data_, capacity_ * sizeof(T)); }
 
   // Throws std::bad_alloc, leaving the array as it was.
   void push_back(const T& value) {
-    if (size_ == capacity_) Grow(capacity_ + capacity_ / 2 + 16);
+    make_room(size_ + 1);
     data_[size_++] = value;
+  }
+  // Room for `size` values at least, grown by half as much again at a time
+  // (the last growth overshoots less than doubling would). Throws
+  // std::bad_alloc.
+  void make_room(std::size_t size) {
+    if (size > capacity_) Grow(std::max(size, capacity_ + capacity_ / 2 + 16));
   }
   // Exactly `capacity` slots; throws std::bad_alloc.
   void reserve(std::size_t capacity) {
@@ -60,12 +69,21 @@ class PodArray {
       *this = PodArray();
       return;
     }
-    if (void* smaller = std::realloc(data_, size_ * sizeof(T))) {
+    if (void* smaller = ResizeBlock(data_, capacity_ * sizeof(T), size_ * sizeof(T))) {
       data_ = static_cast<T*>(smaller);
       capacity_ = size_;
     }
   }
   void clear() noexcept { *this = PodArray(); }
+  // `size` values of all-zero bytes in place of the contents; throws
+  // std::bad_alloc.
+  void assign_zeros(std::size_t size) {
+    *this = PodArray();
+    resize_uninitialized(size);
+    if (size != 0) std::memset(static_cast<void*>(data_), 0, size * sizeof(T));
+  }
+  T* data() noexcept { return data_; }
+  const T* data() const noexcept { return data_; }
 
   T* begin() noexcept { return data_; }
   T* end() noexcept { return data_ + size_; }
@@ -82,7 +100,7 @@ class PodArray {
  private:
   void Grow(std::size_t capacity) {
     if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* bigger = std::realloc(data_, capacity * sizeof(T));
+    void* bigger = ResizeBlock(data_, capacity_ * sizeof(T), capacity * sizeof(T));
     if (bigger == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(bigger);
     capacity_ = capacity;

@@ -6,8 +6,9 @@
 namespace talvane {
 
 void SectionIndex::Resize(std::size_t size, std::uint64_t* steps) {
-  std::vector<Slot> old(size);
-  old.swap(slots_);
+  PodArray<Slot> old;
+  old.assign_zeros(size);  // all free
+  std::swap(old, slots_);
   // Sections are all distinct: each goes to the first free slot of its
   // probe.
   const auto never = [](std::uint32_t) { return false; };

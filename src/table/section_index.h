@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <algorithm>
+
+#include "table/pod_array.h"
 
 namespace talvane {
 
@@ -60,11 +62,12 @@ class SectionIndex {
   }
 
   std::size_t memory_bytes() const noexcept { return slots_.capacity() * sizeof(Slot); }
+  std::size_t slot_count() const noexcept { return slots_.size(); }
 
  private:
   void Resize(std::size_t size, std::uint64_t* steps);
 
-  std::vector<Slot> slots_;
+  PodArray<Slot> slots_;
 };
 
 }  // namespace talvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cstring>
 #include <new>
 
 
@@ -15,7 +16,9 @@ constexpr std::size_t kNamePadding = 8;
 }  // namespace
 
 StringTable::StringTable(const HashKey& key)
-    : key_(key), names_(kNamePadding, '\0'), pending_(std::make_unique<PendingEntries>(key)) {}
+    : key_(key), pending_(std::make_unique<PendingEntries>(key)) {
+  names_.assign_zeros(kNamePadding);
+}
 
 StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint32_t hash) {
   if (!index_.empty()) {
@@ -31,17 +34,17 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
   }
   // Room first, so that nothing below can fail half-way.
   index_.ReserveOneMore(sections_.size(), &section_probe_steps_);
-  if (sections_.size() == sections_.capacity()) sections_.reserve(std::max<std::size_t>(16, 2 * sections_.capacity()));
-  if (names_.size() + name.size() + 1 > names_.capacity()) {
-    names_.reserve(std::max(names_.size() + name.size() + 1, 2 * names_.capacity()));
-  }
+  sections_.make_room(sections_.size() + 1);
+  const std::size_t name_offset = names_.size() - kNamePadding;
+  const std::size_t names_size = name_offset + name.size() + 1 + kNamePadding;
+  names_.make_room(names_size);
   pending_->AddSection();
 
-  const auto name_offset = static_cast<std::uint32_t>(names_.size() - kNamePadding);
-  names_.resize(name_offset);
-  AppendFolded(name, names_);
-  names_.append(kNamePadding + 1, '\0');
-  sections_.push_back(Section{name_offset, IdRange{}});
+  names_.resize_uninitialized(names_size);
+  char* const folded = names_.data() + name_offset;
+  for (std::size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldAscii(static_cast<unsigned char>(name[i])));
+  std::memset(folded + name.size(), 0, 1 + kNamePadding);
+  sections_.push_back(Section{static_cast<std::uint32_t>(name_offset), IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
   index_.Fill(SlotOf(name, hash, &section_probe_steps_), hash, ref);
   return ref;

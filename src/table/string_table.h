@@ -25,6 +25,7 @@
 #include "table/hash_key.h"
 #include "table/id_layout.h"
 #include "table/pending_entries.h"
+#include "table/pod_array.h"
 #include "table/section_hash.h"
 #include "table/section_index.h"
 
@@ -134,9 +135,9 @@ class StringTable {
   }
 
   HashKey key_;
-  std::vector<Section> sections_;
+  PodArray<Section> sections_;
   SectionIndex index_;
-  std::string names_;                 // folded section names, each NUL-ended, then kNamePadding NULs
+  PodArray<char> names_;  // folded section names, each NUL-ended, then kNamePadding NULs
   IdLayouts ids_;
   ByteBuffer texts_;
   std::unique_ptr<PendingEntries> pending_;  // while the table is filled

@@ -58,7 +58,7 @@ const std::vector<FaultFile> kFiles = {
     {"LongNameAndText", "[" + std::string(5000, 'N') + "]\n1=" + std::string(100000, 't') + "\n"},
     // Large enough that malloc maps the file buffer from the system.
     {"FiveMegabytes", "[Big]\n1=" + std::string(5 << 20, 'b') + "\n2=two\n[Small]\n1=one\n"},
-    // Mapped, then nearly all of it given back by realloc: the texts are a
+    // Mapped, then nearly all of it given back by mremap: the texts are a
     // few bytes.
     {"FiveMegabytesMostlyIgnored", std::string(5 << 20, '-') + "\n[Small]\n1=one\n2=two\n"},
 };

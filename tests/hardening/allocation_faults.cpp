@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -18,6 +19,7 @@ int __real_posix_memalign(void** block, std::size_t alignment, std::size_t size)
 void __real_free(void* block);
 void* __real_mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
 int __real_munmap(void* address, std::size_t length);
+void* __real_mremap(void* address, std::size_t old_length, std::size_t new_length, int flags, ...);
 }
 
 namespace talvane_faults {
@@ -154,6 +156,22 @@ void* __wrap_mmap(void* address, std::size_t length, int protection, int flags, 
   void* const mapping = __real_mmap(address, length, protection, flags, fd, offset);
   if (mapping != MAP_FAILED) talvane_faults::Mapped(static_cast<std::int64_t>(length));
   return mapping;
+}
+
+void* __wrap_mremap(void* address, std::size_t old_length, std::size_t new_length, int flags, ...) {
+  if (new_length > old_length && talvane_faults::ShouldFail(new_length)) return MAP_FAILED;
+  void* target = nullptr;
+  if ((flags & MREMAP_FIXED) != 0) {
+    va_list rest;
+    va_start(rest, flags);
+    target = va_arg(rest, void*);
+    va_end(rest);
+  }
+  void* const moved = __real_mremap(address, old_length, new_length, flags, target);
+  if (moved != MAP_FAILED) {
+    talvane_faults::Mapped(static_cast<std::int64_t>(new_length) - static_cast<std::int64_t>(old_length));
+  }
+  return moved;
 }
 
 int __wrap_munmap(void* address, std::size_t length) {
