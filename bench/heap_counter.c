@@ -13,6 +13,7 @@ void HeapResetPeak(void) {}
 #else
 
 #include <errno.h>
+#include <stdarg.h>
 #include <malloc.h>
 #include <stdint.h>
 #include <string.h>
@@ -148,6 +149,29 @@ int munmap(void* addr, size_t length) {
     }
   }
   return 0;
+}
+
+/* A counted range that moves or changes size: counted at its new size. */
+void* mremap(void* old_address, size_t old_size, size_t new_size, int flags, ...) {
+  void* target = NULL;
+  if ((flags & MREMAP_FIXED) != 0) {
+    va_list rest;
+    va_start(rest, flags);
+    target = va_arg(rest, void*);
+    va_end(rest);
+  }
+  void* got = (void*)syscall(SYS_mremap, old_address, old_size, new_size, flags, target);
+  if (got == MAP_FAILED) return got;
+  for (int i = 0; i < kMaxRanges; ++i) {
+    if (ranges[i].start != (uintptr_t)old_address || ranges[i].start == ranges[i].end) continue;
+    const size_t counted = (size_t)(ranges[i].end - ranges[i].start);
+    __atomic_sub_fetch(&in_use, counted, __ATOMIC_RELAXED);
+    ranges[i].start = (uintptr_t)got;
+    ranges[i].end = (uintptr_t)got + PageRound(new_size);
+    Count(PageRound(new_size));
+    break;
+  }
+  return got;
 }
 
 int HeapCounterAvailable(void) { return 1; }
