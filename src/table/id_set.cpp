@@ -15,65 +15,80 @@ std::uint32_t IdSets::Make() {
 
 void IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high) {
   Set& s = sets_[set];
-  if (!s.hashed && std::uint64_t{high} / 64 - low / 64 + 1 > 2 * (std::uint64_t{count} + 1) + 64) Rehash(s, count + 1);
+  // Sixteen bytes an id at most, and a few words for any section.
+  if (!s.hashed && std::uint64_t{high} / 32 - low / 32 + 1 > 4 * (std::uint64_t{count} + 1) + 128) Rehash(s, count + 1);
   if (s.hashed) {
-    if (2 * (std::size_t{count} + 1) > s.words) Rehash(s, count + 1);
-    pool_[s.first + SlotOf(s, id)] = id + std::uint64_t{1};
+    if (4 * (std::size_t{count} + 1) > 3 * s.words) Rehash(s, count + 1);
+    Hash(s, id);
     return;
   }
   Cover(s, id);
-  pool_[s.first + (id / 64 - s.base)] |= std::uint64_t{1} << (id % 64);
+  pool_[s.first + (id / 32 - s.base)] |= std::uint32_t{1} << (id % 32);
 }
 
-std::size_t IdSets::MoveToEnd(Set& s, std::size_t words) {
-  const std::size_t old_first = s.first;
-  const std::size_t first = pool_.size();
-  pool_.make_room(first + words);
-  pool_.resize_uninitialized(first + words);
-  std::memset(pool_.data() + first, 0, words * sizeof(std::uint64_t));
-  s.first = first;
+void IdSets::Hash(Set& s, std::uint32_t id) noexcept {
+  if (id == kLastId) s.holds_last_id = true;
+  else pool_[s.first + SlotOf(s, id)] = id + 1;
+}
+
+void IdSets::Resize(Set& s, std::size_t words, std::size_t keep_at) {
+  const std::size_t kept = std::min(s.words, words - keep_at);
+  if (s.first + s.words == pool_.size()) {
+    // The pool's last set: grown where it lies.
+    pool_.make_room(s.first + words);
+    pool_.resize_uninitialized(s.first + words);
+    std::uint32_t* const at = pool_.data() + s.first;
+    std::memmove(at + keep_at, at, kept * sizeof(std::uint32_t));
+    std::memset(at, 0, keep_at * sizeof(std::uint32_t));
+    std::memset(at + keep_at + kept, 0, (words - keep_at - kept) * sizeof(std::uint32_t));
+  } else {
+    const std::size_t first = pool_.size();
+    pool_.make_room(first + words);
+    pool_.resize_uninitialized(first + words);
+    std::uint32_t* const at = pool_.data() + first;
+    std::memset(at, 0, words * sizeof(std::uint32_t));
+    std::memcpy(at + keep_at, pool_.data() + s.first, kept * sizeof(std::uint32_t));
+    s.first = first;
+  }
   s.words = words;
-  return old_first;
 }
 
 void IdSets::Cover(Set& s, std::uint32_t id) {
-  const std::uint32_t w = id / 64;
+  const std::uint32_t w = id / 32;
   if (s.base == kNoBase) {
-    MoveToEnd(s, 1);
+    Resize(s, 1, 0);
     s.base = w;
-    return;
-  }
-  const std::size_t old_words = s.words;
-  if (w < s.base) {
+  } else if (w < s.base) {
     // Room below as well as what is needed, so that falling ids move the
     // words only now and then.
-    const std::uint32_t more = std::min(s.base, std::max(s.base - w, static_cast<std::uint32_t>(std::min<std::size_t>(old_words, UINT32_MAX))));
-    const std::size_t old_first = MoveToEnd(s, old_words + more);
-    std::memcpy(pool_.data() + s.first + more, pool_.data() + old_first, old_words * sizeof(std::uint64_t));
-    s.base -= more;
-  } else if (w - s.base >= old_words) {
-    const std::size_t old_first = MoveToEnd(s, std::max<std::size_t>(w - s.base + 1, 2 * old_words));
-    std::memcpy(pool_.data() + s.first, pool_.data() + old_first, old_words * sizeof(std::uint64_t));
+    const std::size_t more = std::min<std::size_t>(s.base, std::max<std::size_t>(s.base - w, s.words));
+    Resize(s, s.words + more, more);
+    s.base -= static_cast<std::uint32_t>(more);
+  } else if (w - s.base >= s.words) {
+    Resize(s, std::max<std::size_t>(w - s.base + 1, 2 * s.words), 0);
   }
 }
 
-// To a hash with room for `count` ids at most a quarter full, from the
-// bitmap or the smaller hash.
+// To a hash with room for `count` ids at most half full (it grows again at
+// three quarters), from the bitmap or the smaller hash: the ids are taken
+// out, the set cleared and resized, and the ids put back.
 void IdSets::Rehash(Set& s, std::size_t count) {
-  const Set old = s;
-  MoveToEnd(s, std::bit_ceil(std::max<std::size_t>(16, 4 * count)));
-  s.hashed = true;
-  for (std::size_t w = 0; w < old.words; ++w) {
-    const std::uint64_t word = pool_[old.first + w];
-    if (old.hashed) {
-      if (word != 0) pool_[s.first + SlotOf(s, static_cast<std::uint32_t>(word - 1))] = word;
+  PodArray<std::uint32_t> ids;
+  ids.make_room(count);
+  for (std::size_t w = 0; w < s.words; ++w) {
+    const std::uint32_t word = pool_[s.first + w];
+    if (s.hashed) {
+      if (word != 0) ids.push_back(word - 1);
       continue;
     }
-    for (std::uint64_t bits = word; bits != 0; bits &= bits - 1) {
-      const auto id = static_cast<std::uint32_t>((old.base + w) * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-      pool_[s.first + SlotOf(s, id)] = id + std::uint64_t{1};
+    for (std::uint32_t bits = word; bits != 0; bits &= bits - 1) {
+      ids.push_back(static_cast<std::uint32_t>((s.base + w) * 32 + static_cast<std::size_t>(std::countr_zero(bits))));
     }
   }
+  std::memset(pool_.data() + s.first, 0, s.words * sizeof(std::uint32_t));
+  Resize(s, std::bit_ceil(std::max<std::size_t>(16, 2 * count)), 0);
+  s.hashed = true;
+  for (const std::uint32_t id : ids) Hash(s, id);
 }
 
 }  // namespace talvane

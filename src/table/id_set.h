@@ -2,10 +2,11 @@
 //
 // A section's set is a bitmap over its range while that costs at most 16
 // bytes an id; past that, an open-addressing hash of the ids themselves,
-// keyed with the table's secret, at most half full. Every set's words lie in
-// one pool: a set that grows moves to the pool's end, and the pool goes
-// back to the system whole when the load is done, however many small sets
-// it held.
+// keyed with the table's secret, at most three quarters full. Every set's words lie in
+// one pool: a set that grows where it lies if it is the pool's last (the
+// usual case: sections come one after another), and moves to the pool's
+// end otherwise. The pool goes back to the system whole when the load is
+// done, however many small sets it held.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +26,12 @@ class IdSets {
 
   bool Contains(std::uint32_t set, std::uint32_t id) const noexcept {
     const Set& s = sets_[set];
-    const std::uint64_t* words = pool_.data() + s.first;
-    if (s.hashed) return words[SlotOf(s, id)] == id + std::uint64_t{1};
-    const std::uint32_t w = id / 64 - s.base;  // wraps below base
-    return w < s.words && ((words[w] >> (id % 64)) & 1u) != 0;
+    if (s.hashed) {
+      if (id == kLastId) return s.holds_last_id;
+      return pool_[s.first + SlotOf(s, id)] == id + 1;
+    }
+    const std::uint32_t w = id / 32 - s.base;  // wraps below base
+    return w < s.words && ((pool_[s.first + w] >> (id % 32)) & 1u) != 0;
   }
 
   // Adds `id`, not yet in the set, which holds `count` ids; `low` and
@@ -42,29 +45,33 @@ class IdSets {
 
  private:
   static constexpr std::uint32_t kNoBase = UINT32_MAX;
+  // A hash slot holds id + 1, 0 when free; the one id that would wrap is
+  // kept beside it.
+  static constexpr std::uint32_t kLastId = UINT32_MAX;
   struct Set {
-    std::size_t first = 0;   // its first word in the pool
+    std::size_t first = 0;  // its first word in the pool
     std::size_t words = 0;
-    std::uint32_t base = kNoBase;  // bitmap: id / 64 of its first word
-    bool hashed = false;           // words are hash slots holding id + 1 (0: free)
+    std::uint32_t base = kNoBase;  // bitmap: id / 32 of its first word
+    bool hashed = false;
+    bool holds_last_id = false;
   };
 
   // The slot of `id` in a hashed set, or the free slot where it would go.
   std::size_t SlotOf(const Set& s, std::uint32_t id) const noexcept {
-    const std::uint64_t* words = pool_.data() + s.first;
     const std::size_t mask = s.words - 1;
     std::size_t i = static_cast<std::size_t>(KeyedMix(id, key_)) & mask;
-    while (words[i] != 0 && words[i] != id + std::uint64_t{1}) i = (i + 1) & mask;
+    while (pool_[s.first + i] != 0 && pool_[s.first + i] != id + 1) i = (i + 1) & mask;
     return i;
   }
-  // Moves the set to `words` zeroed words at the pool's end, returning
-  // where its old words start.
-  std::size_t MoveToEnd(Set& s, std::size_t words);
+  void Hash(Set& s, std::uint32_t id) noexcept;
+  // Gives the set `words` words, its old ones kept at `keep_at` words from
+  // its start and the rest zero. Throws std::bad_alloc.
+  void Resize(Set& s, std::size_t words, std::size_t keep_at);
   void Cover(Set& s, std::uint32_t id);
   void Rehash(Set& s, std::size_t count);
 
   HashKey key_;
-  PodArray<std::uint64_t> pool_;
+  PodArray<std::uint32_t> pool_;
   PodArray<Set> sets_;
 };
 
