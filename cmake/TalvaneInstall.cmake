@@ -3,10 +3,12 @@
 #
 #   include/talvane.h
 #   lib/libtalvane.so -> libtalvane.so.1 -> libtalvane.so.1.0.0.1
-#                                   (Windows: bin/Talvane.dll, lib/libTalvane.dll.a)
+#                                   (Windows: bin/Talvane.dll, the import libraries
+#                                   lib/libTalvane.dll.a for MinGW and lib/Talvane.lib
+#                                   for Visual C++, and talvane.def at the top)
 #   lib/cmake/Talvane/              find_package(Talvane 1.0) -> Talvane::talvane
 #   lib/pkgconfig/talvane.pc        pkg-config --cflags --libs talvane
-#   share/doc/Talvane/              LICENSE, CHANGELOG.md and the two guides
+#   share/doc/Talvane/              README.md, LICENSE, CHANGELOG.md and the two guides
 #
 # Every folder comes from GNUInstallDirs. The command-line tool installs
 # itself from tools/. talvane_core is linked into the shared library and is
@@ -32,6 +34,16 @@ install(TARGETS talvane EXPORT TalvaneTargets
           NAMELINK_COMPONENT Talvane_Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Talvane_Development
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Talvane_Development)
+if(TALVANE_MSVC_IMPORT_LIBRARY)
+  install(FILES ${TALVANE_MSVC_IMPORT_LIBRARY}
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Talvane_Development)
+endif()
+if(WIN32)
+  # The export list with its ordinals, for hosts that make their own import
+  # library or load the functions by ordinal.
+  install(FILES ${PROJECT_SOURCE_DIR}/src/talvane.def
+    DESTINATION . COMPONENT Talvane_Development)
+endif()
 
 # The CMake package. The targets file finds the prefix from its own place,
 # so the installed tree may be moved.
@@ -56,10 +68,10 @@ install(FILES
   DESTINATION ${TALVANE_CMAKE_PACKAGE_DIR}
   COMPONENT Talvane_Development)
 
-# The pkg-config file. It names the prefix in full, and that is only known
-# at install time (`cmake --install --prefix DIR` overrides the configured
-# CMAKE_INSTALL_PREFIX), so it is written then. Relative install folders
-# are given relative to ${prefix} and ${exec_prefix}, as pkg-config users expect.
+# The pkg-config file. Its prefix is found from the file's own place
+# (${pcfiledir}, which pkg-config and pkgconf both know), so the installed
+# tree may be moved and an unpacked package works wherever it lies, as the
+# CMake package does. Absolute install folders are written as they are.
 function(talvane_pc_path out base folder)
   if(IS_ABSOLUTE "${folder}")
     set(${out} "${folder}" PARENT_SCOPE)
@@ -67,26 +79,25 @@ function(talvane_pc_path out base folder)
     set(${out} "\${${base}}/${folder}" PARENT_SCOPE)
   endif()
 endfunction()
-talvane_pc_path(talvane_pc_LIBDIR exec_prefix "${CMAKE_INSTALL_LIBDIR}")
-talvane_pc_path(talvane_pc_INCLUDEDIR prefix "${CMAKE_INSTALL_INCLUDEDIR}")
-get_target_property(talvane_pc_library talvane OUTPUT_NAME)  # Talvane on Windows
-if(NOT talvane_pc_library)
-  set(talvane_pc_library talvane)
+talvane_pc_path(TALVANE_PC_LIBDIR exec_prefix "${CMAKE_INSTALL_LIBDIR}")
+talvane_pc_path(TALVANE_PC_INCLUDEDIR prefix "${CMAKE_INSTALL_INCLUDEDIR}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(TALVANE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH talvane_pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  set(TALVANE_PC_PREFIX "\${pcfiledir}/${talvane_pc_up}")
 endif()
-# The bracket arguments keep "${prefix}" as it stands for the .pc file.
-install(CODE "
-  set(TALVANE_PC_LIBDIR [==[${talvane_pc_LIBDIR}]==])
-  set(TALVANE_PC_INCLUDEDIR [==[${talvane_pc_INCLUDEDIR}]==])
-  set(TALVANE_PC_LIBRARY [==[${talvane_pc_library}]==])
-  set(TALVANE_PC_DESCRIPTION [==[${Talvane_DESCRIPTION}]==])
-  set(TALVANE_PC_VERSION [==[${Talvane_VERSION}]==])
-  configure_file([==[${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in]==] [==[${PROJECT_BINARY_DIR}/talvane.pc]==] @ONLY)
-  " COMPONENT Talvane_Development)
+get_target_property(TALVANE_PC_LIBRARY talvane OUTPUT_NAME)  # Talvane on Windows
+if(NOT TALVANE_PC_LIBRARY)
+  set(TALVANE_PC_LIBRARY talvane)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in ${PROJECT_BINARY_DIR}/talvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Talvane_Development)
 
 install(FILES
+    ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     ${PROJECT_SOURCE_DIR}/docs/format.md
