@@ -135,6 +135,18 @@ quiet cmake -S "$work/host-in-source" -B "$work/host-in-source" -DTALVANE_VIA=ad
 quiet cmake --build "$work/host-in-source"
 run_host "$work/host-in-source/consumer_host" "$work/host-in-source/talvane/src"
 
+# The README's quick start builds the tool with the release preset; a user
+# without GoogleTest must get that far, and one who asks for the tests
+# must be told what is missing.
+step "the quick start's configure without GoogleTest"
+no_gtest=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DGTEST_SOURCE_DIR="$work/no-googletest")
+quiet cmake --preset release -B "$work/quick-start" "${no_gtest[@]}"
+grep -qF "GoogleTest not found, so the test suite is not built" "$work/last.log" || fail "the quick start did not leave the tests out"
+if cmake --preset release -B "$work/tests-asked" -DTALVANE_BUILD_TESTS=ON "${no_gtest[@]}" >"$work/last.log" 2>&1; then
+  fail "TALVANE_BUILD_TESTS=ON without GoogleTest was accepted"
+fi
+grep -qF "GoogleTest was found neither" "$work/last.log" || { cat "$work/last.log" >&2; fail "TALVANE_BUILD_TESTS=ON failed for another reason"; }
+
 step "Talvane's own tree refuses an in-source build"
 mkdir "$work/in-source"
 cp CMakeLists.txt "$work/in-source/"
