@@ -55,6 +55,19 @@ file(WRITE ${PROJECT_BINARY_DIR}/TalvaneConfig.cmake [[
 # Talvane's CMake package: find_package(Talvane 1.0) gives Talvane::talvane,
 # the shared library with its include folder.
 include("${CMAKE_CURRENT_LIST_DIR}/TalvaneTargets.cmake")
+
+# A Visual C++ host links the import library in Microsoft's format, which
+# a Windows build installs beside MinGW's (this file is in lib/cmake/Talvane).
+get_filename_component(_talvane_msvc_implib "${CMAKE_CURRENT_LIST_DIR}/../../Talvane.lib" ABSOLUTE)
+if(MSVC AND EXISTS "${_talvane_msvc_implib}")
+  get_target_property(_talvane_configs Talvane::talvane IMPORTED_CONFIGURATIONS)
+  foreach(_talvane_config IN LISTS _talvane_configs)
+    set_property(TARGET Talvane::talvane PROPERTY IMPORTED_IMPLIB_${_talvane_config} "${_talvane_msvc_implib}")
+  endforeach()
+  unset(_talvane_config)
+  unset(_talvane_configs)
+endif()
+unset(_talvane_msvc_implib)
 ]])
 # A 1.x host takes any 1.y with y at least what it asks for; 2.0 would be
 # another interface. The version file also turns away a library built for

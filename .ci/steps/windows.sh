@@ -9,7 +9,8 @@
 #     Talvane's source as a subproject);
 #   - tests/consumer/msvc/host.c, built as Visual C++ builds it: clang in
 #     MSVC mode at /W4 /WX, as C and as C++, linked by lld-link against the
-#     zip's Talvane.lib.
+#     zip's Talvane.lib; and once more as a CMake project of Visual C++'s,
+#     whose find_package must hand it Talvane.lib.
 # Each host must import Talvane.dll and, run under Wine with the DLL beside
 # it, print a text of the example file.
 set -euo pipefail
@@ -37,7 +38,10 @@ stop_wine() {
 }
 at_exit stop_wine
 run=$source_dir/cmake/wine-run.sh
-msvc_cl=(clang-14 --driver-mode=cl /nologo /W4 /WX /GS- /Zl /O2)
+# clang takes MSVC's command line when it is called clang-cl.
+mkdir -p "$work/bin"
+ln -s "$(command -v clang-14)" "$work/bin/clang-cl"
+msvc_cl=("$work/bin/clang-cl" /nologo /W4 /WX /GS- /Zl /O2)
 lld_link=(lld-link-14 /nologo /subsystem:console /entry:mainCRTStartup /nodefaultlib)
 
 # run_host FOLDER/PROGRAM.exe DLL OBJDUMP: imports Talvane.dll, and prints
@@ -110,6 +114,15 @@ msvc_hosts() {
     quiet "${lld_link[@]}" "$out/host_$lang.obj" "$root/lib/Talvane.lib" "$out/kernel32.lib" "/out:$out/host_$lang.exe"
     run_host "$out/host_$lang.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
   done
+
+  step "Visual C++ host ($target) as a CMake project: find_package(Talvane 1.0) in the unpacked zip"
+  quiet cmake -S tests/consumer/msvc -B "$out/cmake" --toolchain "$source_dir/tests/consumer/msvc/clang-cl.cmake" \
+    -DTALVANE_MSVC_TARGET="$target" -DTALVANE_CLANG_CL="$work/bin/clang-cl" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_PREFIX_PATH="$root" -DCMAKE_FIND_ROOT_PATH="$root" -DKERNEL32_LIBRARY="$out/kernel32.lib"
+  [ "$(cat "$out/cmake/talvane_import_library.txt")" = "$root/lib/Talvane.lib" ] \
+    || fail "find_package gave a Visual C++ host $(cat "$out/cmake/talvane_import_library.txt"), not lib/Talvane.lib"
+  quiet cmake --build "$out/cmake"
+  run_host "$out/cmake/msvc_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
 }
 
 cp -r tests/consumer/host "$work/host"
