@@ -45,7 +45,9 @@ msvc_cl=("$work/bin/clang-cl" /nologo /W4 /WX /GS- /Zl /O2)
 lld_link=(lld-link-14 /nologo /subsystem:console /entry:mainCRTStartup /nodefaultlib)
 
 # run_host FOLDER/PROGRAM.exe DLL OBJDUMP: imports Talvane.dll, and prints
-# the example's text beside a copy of the DLL.
+# the example's text beside a copy of the DLL: the MinGW host that text
+# alone, the Visual C++ host (which checks more) that text on a line of its
+# own among its checks, and PASS last.
 run_host() {
   local exe=$1 out imports
   [ -f "$exe" ] || fail "no $exe"
@@ -56,7 +58,9 @@ run_host() {
   cp "$example" "$(dirname "$exe")/resources.txt"
   out=$(cd "$(dirname "$exe")" && "$run" "./$(basename "$exe")" "$example" Messages 10 | tr -d '\r') \
     || { echo "$out" >&2; fail "$exe exited with an error"; }
-  [[ $out == *"$expected"* ]] || fail "$exe printed '$out', without '$expected'"
+  if [ "$out" != "$expected" ] && ! { grep -qxF -- "$expected" <<<"$out" && [ "$(tail -n 1 <<<"$out")" = PASS ]; }; then
+    fail "$exe printed '$out', not '$expected'"
+  fi
   echo "   $exe: $expected"
 }
 
