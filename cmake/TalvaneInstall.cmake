@@ -3,10 +3,12 @@
 #
 #   include/talvane.h
 #   lib/libtalvane.so -> libtalvane.so.1 -> libtalvane.so.1.0.0.1
-#                                   (Windows: bin/Talvane.dll, lib/libTalvane.dll.a)
+#                                   (Windows: bin/Talvane.dll, the import libraries
+#                                   lib/libTalvane.dll.a for MinGW and lib/Talvane.lib
+#                                   for Visual C++, and talvane.def at the top)
 #   lib/cmake/Talvane/              find_package(Talvane 1.0) -> Talvane::talvane
 #   lib/pkgconfig/talvane.pc        pkg-config --cflags --libs talvane
-#   share/doc/Talvane/              LICENSE, CHANGELOG.md and the two guides
+#   share/doc/Talvane/              README.md, LICENSE, CHANGELOG.md and the two guides
 #
 # Every folder comes from GNUInstallDirs. The command-line tool installs
 # itself from tools/. talvane_core is linked into the shared library and is
@@ -32,6 +34,16 @@ install(TARGETS talvane EXPORT TalvaneTargets
           NAMELINK_COMPONENT Talvane_Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Talvane_Development
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Talvane_Development)
+if(TALVANE_MSVC_IMPORT_LIBRARY)
+  install(FILES ${TALVANE_MSVC_IMPORT_LIBRARY}
+    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Talvane_Development)
+endif()
+if(WIN32)
+  # The export list with its ordinals, for hosts that make their own import
+  # library or load the functions by ordinal.
+  install(FILES ${PROJECT_SOURCE_DIR}/src/talvane.def
+    DESTINATION . COMPONENT Talvane_Development)
+endif()
 
 # The CMake package. The targets file finds the prefix from its own place,
 # so the installed tree may be moved.
@@ -43,6 +55,19 @@ file(WRITE ${PROJECT_BINARY_DIR}/TalvaneConfig.cmake [[
 # Talvane's CMake package: find_package(Talvane 1.0) gives Talvane::talvane,
 # the shared library with its include folder.
 include("${CMAKE_CURRENT_LIST_DIR}/TalvaneTargets.cmake")
+
+# A Visual C++ host links the import library in Microsoft's format, which
+# a Windows build installs beside MinGW's (this file is in lib/cmake/Talvane).
+get_filename_component(_talvane_msvc_implib "${CMAKE_CURRENT_LIST_DIR}/../../Talvane.lib" ABSOLUTE)
+if(MSVC AND EXISTS "${_talvane_msvc_implib}")
+  get_target_property(_talvane_configs Talvane::talvane IMPORTED_CONFIGURATIONS)
+  foreach(_talvane_config IN LISTS _talvane_configs)
+    set_property(TARGET Talvane::talvane PROPERTY IMPORTED_IMPLIB_${_talvane_config} "${_talvane_msvc_implib}")
+  endforeach()
+  unset(_talvane_config)
+  unset(_talvane_configs)
+endif()
+unset(_talvane_msvc_implib)
 ]])
 # A 1.x host takes any 1.y with y at least what it asks for; 2.0 would be
 # another interface. The version file also turns away a library built for
@@ -56,10 +81,10 @@ install(FILES
   DESTINATION ${TALVANE_CMAKE_PACKAGE_DIR}
   COMPONENT Talvane_Development)
 
-# The pkg-config file. It names the prefix in full, and that is only known
-# at install time (`cmake --install --prefix DIR` overrides the configured
-# CMAKE_INSTALL_PREFIX), so it is written then. Relative install folders
-# are given relative to ${prefix} and ${exec_prefix}, as pkg-config users expect.
+# The pkg-config file. Its prefix is found from the file's own place
+# (${pcfiledir}, which pkg-config and pkgconf both know), so the installed
+# tree may be moved and an unpacked package works wherever it lies, as the
+# CMake package does. Absolute install folders are written as they are.
 function(talvane_pc_path out base folder)
   if(IS_ABSOLUTE "${folder}")
     set(${out} "${folder}" PARENT_SCOPE)
@@ -67,26 +92,25 @@ function(talvane_pc_path out base folder)
     set(${out} "\${${base}}/${folder}" PARENT_SCOPE)
   endif()
 endfunction()
-talvane_pc_path(talvane_pc_LIBDIR exec_prefix "${CMAKE_INSTALL_LIBDIR}")
-talvane_pc_path(talvane_pc_INCLUDEDIR prefix "${CMAKE_INSTALL_INCLUDEDIR}")
-get_target_property(talvane_pc_library talvane OUTPUT_NAME)  # Talvane on Windows
-if(NOT talvane_pc_library)
-  set(talvane_pc_library talvane)
+talvane_pc_path(TALVANE_PC_LIBDIR exec_prefix "${CMAKE_INSTALL_LIBDIR}")
+talvane_pc_path(TALVANE_PC_INCLUDEDIR prefix "${CMAKE_INSTALL_INCLUDEDIR}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(TALVANE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH talvane_pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  set(TALVANE_PC_PREFIX "\${pcfiledir}/${talvane_pc_up}")
 endif()
-# The bracket arguments keep "${prefix}" as it stands for the .pc file.
-install(CODE "
-  set(TALVANE_PC_LIBDIR [==[${talvane_pc_LIBDIR}]==])
-  set(TALVANE_PC_INCLUDEDIR [==[${talvane_pc_INCLUDEDIR}]==])
-  set(TALVANE_PC_LIBRARY [==[${talvane_pc_library}]==])
-  set(TALVANE_PC_DESCRIPTION [==[${Talvane_DESCRIPTION}]==])
-  set(TALVANE_PC_VERSION [==[${Talvane_VERSION}]==])
-  configure_file([==[${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in]==] [==[${PROJECT_BINARY_DIR}/talvane.pc]==] @ONLY)
-  " COMPONENT Talvane_Development)
+get_target_property(TALVANE_PC_LIBRARY talvane OUTPUT_NAME)  # Talvane on Windows
+if(NOT TALVANE_PC_LIBRARY)
+  set(TALVANE_PC_LIBRARY talvane)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in ${PROJECT_BINARY_DIR}/talvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Talvane_Development)
 
 install(FILES
+    ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     ${PROJECT_SOURCE_DIR}/docs/format.md

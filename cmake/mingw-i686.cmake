@@ -1,33 +1,11 @@
 # Cross build of Talvane.dll for 32-bit Windows with MinGW-w64, tested under
 # Wine: cmake --workflow --preset windows
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TALVANE_MINGW_PREFIX i686-w64-mingw32)
-# The posix thread model: GoogleTest and the tests need std::thread and
-# std::mutex, which the win32 model of GCC 12 lacks.
-set(CMAKE_C_COMPILER ${TALVANE_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TALVANE_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${TALVANE_MINGW_PREFIX}-windres)
-
-# Appended, so that a host may add its own roots (an installed Talvane).
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${TALVANE_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 
 # SSE2, for the loader's 16-byte scans: every x86 processor since 2001 has
 # it, every Windows since 8 requires it, and it is what other Windows
 # compilers assume by default.
 set(CMAKE_C_FLAGS_INIT "-msse2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2")
-
-# The C and C++ runtimes and winpthread go into each binary, so that
-# Talvane.dll and the test programs import system DLLs only.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-# CTest and test discovery run the Windows programs through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

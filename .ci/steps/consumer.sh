@@ -7,37 +7,37 @@
 # file, from the library it was meant to load. On the way it checks that the
 # one version number in project() reached every installed place, that the
 # installed tool still says what docs/format.md shows for its examples, and
-# that Talvane's own tree refuses an in-source build.
+# that Talvane's own tree refuses an in-source build. The release packages
+# (tar.gz and .deb) must hold exactly the installed files.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-source_dir=$PWD
 
 source .ci/packages.sh
-need_packages cmake g++ pkgconf
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need_packages cmake g++ pkgconf dpkg-dev
+source .ci/lib/host_checks.sh consumer
 prefix=$work/prefix
-example=$source_dir/examples/resources.txt
-expected="Are you sure? (y/n)"   # [Messages] 10 in the example file
-
-fail() { echo "consumer: $*" >&2; exit 1; }
-step() { echo "-- consumer: $*"; }
-quiet() {  # runs a command, showing its output only when it fails
-  local log=$work/last.log
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "failed: $*"; }
-}
-
-version=$(sed -n 's/^project(Talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no version in the project() call of CMakeLists.txt"
-major=${version%%.*}
 
 step "install Talvane $version into a temporary prefix"
 quiet cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
   -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_EXAMPLES=OFF -DTALVANE_BUILD_BENCHMARKS=OFF
-quiet cmake --build "$work/build" -j8
+quiet cmake --build "$work/build" -j4
 quiet cmake --install "$work/build" --prefix "$prefix"
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$work/build/CMakeCache.txt")
+
+# The packages hold what the install puts down: a tar.gz with one top
+# folder, and a .deb for /usr whose shlibs entry names the SONAME's
+# library and major version, as Debian's dependency tools read it.
+step "the release packages (cpack): Talvane-$version-Linux.tar.gz and a .deb"
+(cd "$work/build" && quiet cpack)
+check_package "$work/build/Talvane-$version-Linux.tar.gz" linux "Talvane-$version-Linux"
+deb=$(ls "$work/build"/talvane_"$version"_*.deb 2>/dev/null) || fail "no .deb was made"
+check_package "$deb" linux usr
+shlibs=$(dpkg-deb --info "$deb" shlibs) || fail "the .deb has no shlibs file"
+[[ $shlibs == "libtalvane $major talvane (>= $version)" ]] || fail "the .deb's shlibs says '$shlibs'"
+mkdir "$work/deb"
+dpkg-deb --extract "$deb" "$work/deb"
+deb_soname=$(readelf -d "$work/deb/usr/lib/libtalvane.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$deb_soname" = "libtalvane.so.$major" ] || fail "the .deb's library has SONAME '$deb_soname'"
 
 step "installed files and the version in each"
 for file in include/talvane.h share/doc/Talvane/LICENSE share/doc/Talvane/format.md; do
@@ -134,6 +134,18 @@ cp -r tests/consumer/host "$work/host-in-source"
 quiet cmake -S "$work/host-in-source" -B "$work/host-in-source" -DTALVANE_VIA=add_subdirectory -DTALVANE_SOURCE_DIR="$source_dir"
 quiet cmake --build "$work/host-in-source"
 run_host "$work/host-in-source/consumer_host" "$work/host-in-source/talvane/src"
+
+# The README's quick start builds the tool with the release preset; a user
+# without GoogleTest must get that far, and one who asks for the tests
+# must be told what is missing.
+step "the quick start's configure without GoogleTest"
+no_gtest=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DGTEST_SOURCE_DIR="$work/no-googletest")
+quiet cmake --preset release -B "$work/quick-start" "${no_gtest[@]}"
+grep -qF "GoogleTest not found, so the test suite is not built" "$work/last.log" || fail "the quick start did not leave the tests out"
+if cmake --preset release -B "$work/tests-asked" -DTALVANE_BUILD_TESTS=ON "${no_gtest[@]}" >"$work/last.log" 2>&1; then
+  fail "TALVANE_BUILD_TESTS=ON without GoogleTest was accepted"
+fi
+grep -qF "GoogleTest was found neither" "$work/last.log" || { cat "$work/last.log" >&2; fail "TALVANE_BUILD_TESTS=ON failed for another reason"; }
 
 step "Talvane's own tree refuses an in-source build"
 mkdir "$work/in-source"

@@ -30,8 +30,9 @@ cmake --workflow --preset fuzz --fresh
 phase "libFuzzer: ${FUZZ_SECONDS}s per target"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The fuzzers run outside CTest: they get the sanitizer options that the
+# asan and fuzz test presets set, from the one place that holds them.
+eval "$(cmake -DPRESET=sanitizer-options -P .ci/lib/preset_environment.cmake)"
 targets=(load differential)
 fuzz_one() {
   local target=$1 status=0

@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Talvane.dll: cross-build it with MinGW-w64 and run its whole suite under
-# Wine, headless, in a Wine prefix of its own that is removed afterwards.
+# Talvane.dll for 32-bit and for 64-bit Windows. For each: cross-build it
+# with MinGW-w64, run the whole suite under Wine (headless, in Wine
+# prefixes of this run's own, removed afterwards), make the release zip and
+# check that it holds exactly the files it should. Then, against the
+# unpacked zip, as a Windows developer gets it:
+#   - the host project in tests/consumer/host, cross-built with MinGW via
+#     find_package, via pkg-config and on a plain compiler line (and with
+#     Talvane's source as a subproject);
+#   - tests/consumer/msvc/host.c, built as Visual C++ builds it: clang in
+#     MSVC mode at /W4 /WX, as C and as C++, linked by lld-link against the
+#     zip's Talvane.lib; and once more as a CMake project of Visual C++'s,
+#     whose find_package must hand it Talvane.lib.
+# Each host must import Talvane.dll and, run under Wine with the DLL beside
+# it, print a text of the example file.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/packages.sh
@@ -9,87 +21,135 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
   apt-get update -qq
 fi
-need_packages g++-mingw-w64-i686 wine wine32:i386 pkgconf
+need_packages cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 pkgconf \
+  llvm-14 lld-14 clang-14
+source .ci/lib/host_checks.sh windows
 
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/talvane-ci-wine.XXXXXX")"
-export WINEPREFIX
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+# cmake/wine-run.sh makes its 32-bit and 64-bit prefixes under TMPDIR:
+# here, inside the work folder, so that they go with it.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+stop_wine() {
+  local prefix
+  for prefix in "$TMPDIR"/talvane-wine32-* "$TMPDIR"/talvane-wine64-*; do
+    [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  done
+  return 0
 }
-trap cleanup EXIT
+at_exit stop_wine
+run=$source_dir/cmake/wine-run.sh
+# clang takes MSVC's command line when it is called clang-cl.
+mkdir -p "$work/bin"
+ln -s "$(command -v clang-14)" "$work/bin/clang-cl"
+msvc_cl=("$work/bin/clang-cl" /nologo /W4 /WX /GS- /Zl /O2)
+lld_link=(lld-link-14 /nologo /subsystem:console /entry:mainCRTStartup /nodefaultlib)
 
-cmake --workflow --preset windows --fresh
-
-# Talvane.dll as a Windows host project gets it: the windows build is
-# installed into a temporary prefix, and the host project in
-# tests/consumer/host is cross-built against it with find_package and with
-# pkg-config, and with Talvane's source as a subproject. Each host must
-# import Talvane.dll and, run under Wine with the DLL beside it, print a
-# text of the example file.
-work=$(mktemp -d)
-trap 'cleanup; rm -rf "$work"' EXIT
-prefix=$work/prefix
-toolchain=$PWD/cmake/mingw-i686.cmake
-run=$PWD/cmake/wine-run.sh
-example=$PWD/examples/resources.txt
-expected="Are you sure? (y/n)"   # [Messages] 10 in the example file
-version=$(sed -n 's/^project(Talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-
-fail() { echo "windows consumer: $*" >&2; exit 1; }
-step() { echo "-- windows consumer: $*"; }
-quiet() {
-  "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log" >&2; fail "failed: $*"; }
-}
-
-step "install the windows build into a temporary prefix"
-quiet cmake --install build/windows --prefix "$prefix"
-for file in bin/Talvane.dll lib/libTalvane.dll.a include/talvane.h lib/cmake/Talvane/TalvaneConfig.cmake \
-            lib/cmake/Talvane/TalvaneConfigVersion.cmake lib/pkgconfig/talvane.pc bin/talvane.exe; do
-  [ -f "$prefix/$file" ] || fail "not installed: $file"
-done
-tool_version=$("$run" "$prefix/bin/talvane.exe" --version | tr -d '\r')
-[[ $tool_version == *"$version"* ]] || fail "talvane.exe --version says '$tool_version', not $version"
-
-run_host() {  # run_host BUILD_FOLDER DLL
-  local exe=$1/consumer_host.exe out imports
+# run_host FOLDER/PROGRAM.exe DLL OBJDUMP: imports Talvane.dll, and prints
+# the example's text beside a copy of the DLL: the MinGW host that text
+# alone, the Visual C++ host (which checks more) that text on a line of its
+# own among its checks, and PASS last.
+run_host() {
+  local exe=$1 out imports
   [ -f "$exe" ] || fail "no $exe"
   # (the output is kept first: grep -q would end the pipe early under pipefail)
-  imports=$(i686-w64-mingw32-objdump -p "$exe" | grep "DLL Name") || true
+  imports=$("$3" -p "$exe" | grep "DLL Name") || true
   [[ $imports == *"DLL Name: Talvane.dll"* ]] || fail "$exe does not import Talvane.dll: $imports"
-  cp "$2" "$1/"
-  out=$("$run" "$exe" "$example" Messages 10 | tr -d '\r') || fail "$exe exited with an error"
-  [ "$out" = "$expected" ] || fail "$exe printed '$out', not '$expected'"
-  echo "   $exe: $out"
+  cp "$2" "$(dirname "$exe")/"
+  cp "$example" "$(dirname "$exe")/resources.txt"
+  out=$(cd "$(dirname "$exe")" && "$run" "./$(basename "$exe")" "$example" Messages 10 | tr -d '\r') \
+    || { echo "$out" >&2; fail "$exe exited with an error"; }
+  if [ "$out" != "$expected" ] && ! { grep -qxF -- "$expected" <<<"$out" && [ "$(tail -n 1 <<<"$out")" = PASS ]; }; then
+    fail "$exe printed '$out', not '$expected'"
+  fi
+  echo "   $exe: $expected"
+}
+
+# mingw_hosts ZIP_ROOT TOOLCHAIN MINGW: the MinGW host project against the
+# unpacked zip (find_package, pkg-config, a plain compiler line) and
+# against the sources (add_subdirectory).
+mingw_hosts() {
+  local root=$1 toolchain=$2 mingw=$3 out=$work/$4
+  step "MinGW hosts: find_package(Talvane 1.0) in the unpacked zip"
+  quiet cmake -S "$work/host" -B "$out/via-find_package" --toolchain "$toolchain" -DTALVANE_VIA=find_package \
+    -DCMAKE_PREFIX_PATH="$root" -DCMAKE_FIND_ROOT_PATH="$root"
+  grep -qF "Talvane $version from $root/lib/cmake/Talvane" "$work/last.log" \
+    || fail "find_package did not report Talvane $version from the zip"
+  quiet cmake --build "$out/via-find_package"
+  run_host "$out/via-find_package/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
+
+  step "MinGW hosts: pkg-config on the unpacked zip's talvane.pc"
+  # The zip is a find root too, or CMake would not look for the import
+  # library that talvane.pc names with -lTalvane.
+  quiet env PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" \
+    cmake -S "$work/host" -B "$out/via-pkg-config" --toolchain "$toolchain" -DTALVANE_VIA=pkg-config \
+    -DCMAKE_FIND_ROOT_PATH="$root"
+  quiet cmake --build "$out/via-pkg-config"
+  run_host "$out/via-pkg-config/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
+  mkdir -p "$out/plain"
+  # shellcheck disable=SC2046  # the flags are meant to split
+  quiet "$mingw-gcc-posix" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$out/plain/consumer_host.exe" \
+    "$work/host/main.c" $(PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" pkg-config --cflags --libs talvane)
+  run_host "$out/plain/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
+
+  step "MinGW hosts: add_subdirectory(talvane)"
+  quiet cmake -S "$work/host" -B "$out/via-add_subdirectory" --toolchain "$toolchain" -DTALVANE_VIA=add_subdirectory \
+    -DTALVANE_SOURCE_DIR="$source_dir"
+  quiet cmake --build "$out/via-add_subdirectory"
+  run_host "$out/via-add_subdirectory/consumer_host.exe" "$out/via-add_subdirectory/talvane/src/Talvane.dll" \
+    "$mingw-objdump"
+}
+
+# msvc_hosts ZIP_ROOT TARGET DLLTOOL_MACHINE MINGW: tests/consumer/msvc/host.c
+# as C and as C++, compiled in MSVC mode and linked with lld-link against
+# the zip's Talvane.lib and a kernel32.lib made for its three functions.
+msvc_hosts() {
+  local root=$1 target=$2 machine=$3 mingw=$4 out=$work/msvc-$2 lang
+  step "Visual C++ hosts ($target): clang in MSVC mode, /W4 /WX, as C and C++; lld-link with lib/Talvane.lib"
+  mkdir -p "$out"
+  if [ "$machine" = i386 ]; then  # x86: stdcall names, decorated in the .def, undecorated in the DLL
+    quiet llvm-dlltool-14 -m i386 -k -d tests/consumer/msvc/kernel32.def -l "$out/kernel32.lib"
+  else
+    sed 's/@[0-9]*$//' tests/consumer/msvc/kernel32.def >"$out/kernel32.def"
+    quiet llvm-dlltool-14 -m "$machine" -d "$out/kernel32.def" -l "$out/kernel32.lib"
+  fi
+  for lang in TC TP; do  # /TC: C, /TP: C++
+    quiet "${msvc_cl[@]}" --target="$target" "/$lang" /I "$root/include" /c "/Fo$out/host_$lang.obj" \
+      -- tests/consumer/msvc/host.c
+    quiet "${lld_link[@]}" "$out/host_$lang.obj" "$root/lib/Talvane.lib" "$out/kernel32.lib" "/out:$out/host_$lang.exe"
+    run_host "$out/host_$lang.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
+  done
+
+  step "Visual C++ host ($target) as a CMake project: find_package(Talvane 1.0) in the unpacked zip"
+  quiet cmake -S tests/consumer/msvc -B "$out/cmake" --toolchain "$source_dir/tests/consumer/msvc/clang-cl.cmake" \
+    -DTALVANE_MSVC_TARGET="$target" -DTALVANE_CLANG_CL="$work/bin/clang-cl" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_PREFIX_PATH="$root" -DCMAKE_FIND_ROOT_PATH="$root" -DKERNEL32_LIBRARY="$out/kernel32.lib"
+  [ "$(cat "$out/cmake/talvane_import_library.txt")" = "$root/lib/Talvane.lib" ] \
+    || fail "find_package gave a Visual C++ host $(cat "$out/cmake/talvane_import_library.txt"), not lib/Talvane.lib"
+  quiet cmake --build "$out/cmake"
+  run_host "$out/cmake/msvc_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
 }
 
 cp -r tests/consumer/host "$work/host"
 
-step "find_package(Talvane 1.0)"
-quiet cmake -S "$work/host" -B "$work/via-find_package" --toolchain "$toolchain" -DTALVANE_VIA=find_package \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
-grep -qF "Talvane $version from $prefix/lib/cmake/Talvane" "$work/last.log" || fail "find_package did not report Talvane $version from the prefix"
-quiet cmake --build "$work/via-find_package"
-run_host "$work/via-find_package" "$prefix/bin/Talvane.dll"
+# one_windows PRESET ZIP_SUFFIX TOOLCHAIN MINGW MSVC_TARGET DLLTOOL_MACHINE
+one_windows() {
+  local preset=$1 zip=Talvane-$version-$2 toolchain=$source_dir/cmake/$3 mingw=$4 root tool_version
+  step "cmake --workflow --preset $preset (configure, build, the whole suite under Wine, package)"
+  timed "the $preset workflow" cmake --workflow --preset "$preset" --fresh
 
-step "pkg-config"
-# The prefix is a find root too, or CMake would not look for the import
-# library that talvane.pc names with -lTalvane.
-quiet env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" \
-  cmake -S "$work/host" -B "$work/via-pkg-config" --toolchain "$toolchain" -DTALVANE_VIA=pkg-config \
-  -DCMAKE_FIND_ROOT_PATH="$prefix"
-quiet cmake --build "$work/via-pkg-config"
-run_host "$work/via-pkg-config" "$prefix/bin/Talvane.dll"
-mkdir "$work/plain"
-# shellcheck disable=SC2046  # the flags are meant to split
-quiet i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/plain/consumer_host.exe" \
-  "$work/host/main.c" $(PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" pkg-config --cflags --libs talvane)
-run_host "$work/plain" "$prefix/bin/Talvane.dll"
+  step "$zip.zip holds exactly what it should"
+  check_package "build/$preset/$zip.zip" windows "$zip"
+  mkdir -p "$work/$preset"
+  (cd "$work/$preset" && cmake -E tar xf "$source_dir/build/$preset/$zip.zip")
+  root=$work/$preset/$zip
+  tool_version=$("$run" "$root/bin/talvane.exe" --version | tr -d '\r')
+  [[ $tool_version == *"$version"* ]] || fail "the zip's talvane.exe --version says '$tool_version', not $version"
 
-step "add_subdirectory(talvane)"
-quiet cmake -S "$work/host" -B "$work/via-add_subdirectory" --toolchain "$toolchain" -DTALVANE_VIA=add_subdirectory \
-  -DTALVANE_SOURCE_DIR="$PWD"
-quiet cmake --build "$work/via-add_subdirectory"
-run_host "$work/via-add_subdirectory" "$work/via-add_subdirectory/talvane/src/Talvane.dll"
+  timed "the MinGW hosts of $preset" mingw_hosts "$root" "$toolchain" "$mingw" "mingw-$preset"
+  timed "the Visual C++ hosts of $preset" msvc_hosts "$root" "$5" "$6" "$mingw"
+}
 
-echo "windows consumer: all three ways built Windows hosts that printed '$expected'"
+one_windows windows win32 mingw-i686.cmake i686-w64-mingw32 i686-pc-windows-msvc i386
+one_windows windows64 win64 mingw-x86_64.cmake x86_64-w64-mingw32 x86_64-pc-windows-msvc i386:x86-64
+
+echo "windows: both DLLs passed their suites; their zips served MinGW and Visual C++ hosts that printed '$expected'"

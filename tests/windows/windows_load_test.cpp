@@ -91,10 +91,14 @@ HANDLE NextHandle() {
 
 // Device names open like files; none of them is one, and each is closed
 // again. No test macro runs between the two probes: the test framework's
-// own locks take handles when first used.
+// own locks take handles when first used. For the same reason one load
+// runs before the first probe: in the 64-bit DLL, the first call in a
+// process leaves one handle behind in the runtime for good (every later
+// call, failed or not, leaves none).
 TEST(WindowsLoad, DeviceNamesFail) {
   const std::vector<std::string> devices = {"NUL", "nul.txt", "CON", "CONIN$", "\\\\.\\NUL"};
   std::vector<std::string> loaded;
+  ReleaseTalvane(InitTalvane(devices.front().c_str()));
   const HANDLE before = NextHandle();
   for (const std::string& device : devices) {
     for (int i = 0; i < 10; ++i) {
@@ -136,8 +140,12 @@ TEST(WindowsLoad, FileOf4GiBOrMoreFails) {
 }
 
 // A file that fits the 32-bit size but not the 32-bit address space: its
-// buffer cannot be had, and the load fails cleanly, holding nothing.
+// buffer cannot be had, and the load fails cleanly, holding nothing. A
+// 64-bit process has the room, and loads it.
 TEST(WindowsLoad, FileLargerThanMemoryCanHoldFails) {
+#if defined(_WIN64)
+  GTEST_SKIP() << "a 64-bit process can hold a 3 GiB file";
+#endif
   const TempFolder folder;
   const std::string path = folder.Write("large.txt", kFile);
   ASSERT_TRUE(Extend(path, LONGLONG{3} << 30));  // 3 GiB: more than a 32-bit process has free
