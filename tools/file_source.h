@@ -27,7 +27,7 @@ class FileSource {
   talvane::LoadStatus Read(talvane::ByteBuffer* out);
 
  private:
-  bool is_stdin() const noexcept { return argument_ == "-"; }
+  bool is_stdin() const noexcept { return argument_.size() == 1 && argument_[0] == '-'; }
 
   std::string argument_;
   talvane::FileLayer& files_;
