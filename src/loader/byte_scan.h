@@ -1,12 +1,15 @@
-// Byte scans for the loader's line walk: the next line end, or the next
-// line end or "=". The walk spends most of its time here, so these look at
-// 16 bytes at once where SSE2 is available; they never read outside
-// [from, to).
+// Byte classes for the loader's line walk: which bytes of a block end a
+// line (CR, LF, and the NUL that ends the text) and which are "=".
+//
+// The walk reads the whole text once, one block at a time, and then finds
+// every line end and "=" of the block from two bit masks instead of
+// scanning each line again. A block is as many bytes as a size_t has bits,
+// so that the masks are machine words on 32-bit builds too. With SSE2 a
+// block takes a handful of 16-byte compares; without it, a plain loop does.
+// Nothing here reads outside the bytes it is given.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -15,58 +18,49 @@
 
 namespace talvane {
 
-inline bool IsLineEnd(char c) noexcept { return c == '\n' || c == '\r'; }
+// One bit per byte of a block, the lowest bit for its first byte.
+using BlockMask = std::size_t;
+inline constexpr std::size_t kBlockBytes = sizeof(BlockMask) * 8;
 
-// First CR or LF in [from, to), or `to`.
-inline const char* FindLineEnd(const char* from, const char* to) noexcept {
+struct BlockClasses {
+  BlockMask stops = 0;   // CR, LF, NUL
+  BlockMask equals = 0;  // "="
+};
+
+// Classifies the kBlockBytes bytes at `block`.
+inline BlockClasses ClassifyBlock(const char* block) noexcept {
+  BlockClasses classes;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return from + std::countr_zero(mask);
-  }
-#endif
-  while (from < to && !IsLineEnd(*from)) ++from;
-  return from;
-}
-
-// First CR, LF or "=" in [from, to), or `to`.
-inline const char* FindLineEndOrEquals(const char* from, const char* to) noexcept {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
   const __m128i eq = _mm_set1_epi8('=');
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_cmpeq_epi8(bytes, eq));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return from + std::countr_zero(mask);
+  for (std::size_t at = 0; at < kBlockBytes; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                       _mm_cmpeq_epi8(bytes, nul));
+    // movemask gives 16 bits, as an int that is never negative.
+    classes.stops |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(stops))) << at;
+    classes.equals |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq))))
+                      << at;
+  }
+#else
+  for (std::size_t at = 0; at < kBlockBytes; ++at) {
+    const char c = block[at];
+    classes.stops |= static_cast<BlockMask>(c == '\r' || c == '\n' || c == '\0') << at;
+    classes.equals |= static_cast<BlockMask>(c == '=') << at;
   }
 #endif
-  while (from < to && !IsLineEnd(*from) && *from != '=') ++from;
-  return from;
+  return classes;
 }
 
-// First NUL in [from, to), or `to`. The C runtime's memchr is the fastest
-// there is on Linux; Windows' msvcrt.dll looks at one byte at a time.
-inline const char* FindNul(const char* from, const char* to) noexcept {
-#if defined(_WIN32) && defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) {
-      return from + std::countr_zero(mask);
-    }
-  }
-  while (from < to && *from != 0) ++from;
-  return from;
-#else
-  if (from == to) return to;
-  const void* const nul = std::memchr(from, 0, static_cast<std::size_t>(to - from));
-  return nul != nullptr ? static_cast<const char*>(nul) : to;
-#endif
+// Classifies the last `size` (< kBlockBytes) bytes of a text, at `block`:
+// they are copied into a block padded with spaces, which are neither.
+inline BlockClasses ClassifyTail(const char* block, std::size_t size) noexcept {
+  char padded[kBlockBytes];
+  std::memset(padded, ' ', kBlockBytes);
+  if (size != 0) std::memcpy(padded, block, size);
+  return ClassifyBlock(padded);
 }
 
 }  // namespace talvane

@@ -31,8 +31,9 @@
 // TableBuilder packs texts over bytes that the walk has passed.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "loader/byte_scan.h"
@@ -51,71 +52,107 @@ enum class IgnoredLine {
   kNoEquals,           // in a section, neither a header nor an entry
 };
 
+// The walk itself. It reads the text once, a block at a time (see
+// byte_scan.h), and visits only the bytes that matter: each line end, the
+// first "=" of each line, and the first NUL, which ends the text. A line is
+// read once its end is known, so the sink sees its lines in file order and
+// the NUL last, exactly as if the text had been cut at the NUL first.
 template <class Sink>
-void WalkLines(std::string_view text, Sink& sink) {
-  const char* p = text.data();
-  const char* const found = FindNul(p, p + text.size());
-  const char* const nul = found != p + text.size() ? found : nullptr;
-  const char* const end = nul != nullptr ? nul : p + text.size();
-  std::uint64_t number = 1;
-  const char* number_start = p;  // where line `number` begins
-  bool in_section = false;
+class LineWalker {
+ public:
+  explicit LineWalker(Sink& sink) noexcept : sink_(sink) {}
 
-  while (p < end) {
-    if (IsLineEnd(*p)) {
-      if constexpr (Sink::kCountLines) {
-        do {
-          // CR LF is one line end: its CR counts for nothing.
-          if (*p == '\n' || p + 1 == end || p[1] != '\n') {
-            ++number;
-            number_start = p + 1;
-          }
-          ++p;
-        } while (p < end && IsLineEnd(*p));
-      } else {
-        do ++p;
-        while (p < end && IsLineEnd(*p));
+  void Walk(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const text_end = begin + text.size();
+    line_start_ = begin;
+    number_start_ = begin;
+    for (const char* block = begin; block < text_end; block += kBlockBytes) {
+      const auto left = static_cast<std::size_t>(text_end - block);
+      BlockClasses classes = left >= kBlockBytes ? ClassifyBlock(block) : ClassifyTail(block, left);
+      // Visit the stops in order, and the "=" signs until a line has one.
+      for (;;) {
+        const BlockMask wanted = equals_ == nullptr ? (classes.stops | classes.equals) : classes.stops;
+        if (wanted == 0) break;
+        const auto at = static_cast<unsigned>(std::countr_zero(wanted));
+        const BlockMask is_equals = (classes.equals >> at) & 1u;
+        const BlockMask after = ~((BlockMask{2} << at) - 1u);  // the bits above `at`; none when at is the top bit
+        classes.stops &= after;
+        classes.equals &= after;
+        const char* const stop = block + at;
+        if (is_equals != 0) {
+          equals_ = stop;
+        } else if (*stop != '\0') {
+          EndLine(stop, text_end);
+        } else {
+          ReadLine(stop);
+          sink_.OnNul(Sink::kCountLines ? number_ : 0,
+                      Sink::kCountLines ? static_cast<std::uint64_t>(stop - number_start_) + 1 : 0);
+          return;
+        }
       }
-      continue;
     }
+    ReadLine(text_end);
+  }
 
-    const char* const line_start = p;
-    const char* first = p;
-    while (first < end && *first == ' ') ++first;
-    const char* const stop = FindLineEndOrEquals(first, end);
-    const char* const equals = stop < end && *stop == '=' ? stop : nullptr;
-    const char* const line_end = equals != nullptr ? FindLineEnd(equals + 1, end) : stop;
+ private:
+  // At a CR or LF: the line before it, if any, is complete.
+  void EndLine(const char* line_end, const char* text_end) {
+    ReadLine(line_end);
+    line_start_ = line_end + 1;
+    equals_ = nullptr;
+    if constexpr (Sink::kCountLines) {
+      // CR LF is one line end: its CR counts for nothing.
+      if (*line_end == '\n' || line_end + 1 == text_end || line_end[1] != '\n') {
+        ++number_;
+        number_start_ = line_end + 1;
+      }
+    }
+  }
+
+  // Reads [line_start_, line_end), if it is not empty, and tells the sink.
+  void ReadLine(const char* line_end) {
+    const char* const line_start = line_start_;
+    if (line_start == line_end) return;  // between two line ends, or at the text's end
     const Line line{std::string_view(line_start, static_cast<std::size_t>(line_end - line_start)),
-                    Sink::kCountLines ? number : 0};
-    p = line_end;
-
+                    Sink::kCountLines ? number_ : 0};
+    const char* first = line_start;
+    while (first < line_end && *first == ' ') ++first;
     if (first == line_end) {
-      sink.OnIgnored(line, IgnoredLine::kBlank);
-      continue;
+      sink_.OnIgnored(line, IgnoredLine::kBlank);
+      return;
     }
     if (*first == '[') {
       const char* last = line_end;  // one past the last byte that is not a space
       while (last[-1] == ' ') --last;
       if (last[-1] == ']' && last - 1 > first) {
-        in_section = true;
-        sink.OnHeader(line, std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1))));
-        continue;
+        in_section_ = true;
+        sink_.OnHeader(line, std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1))));
+        return;
       }
     }
-    if (!in_section) {
-      sink.OnIgnored(line, IgnoredLine::kBeforeFirstHeader);
-    } else if (equals == nullptr) {
-      sink.OnIgnored(line, IgnoredLine::kNoEquals);
+    if (!in_section_) {
+      sink_.OnIgnored(line, IgnoredLine::kBeforeFirstHeader);
+    } else if (equals_ == nullptr) {
+      sink_.OnIgnored(line, IgnoredLine::kNoEquals);
     } else {
-      const std::string_view id_text(first, static_cast<std::size_t>(equals - first));
-      sink.OnEntry(line, id_text, ParseIdText(id_text),
-                   std::string_view(equals + 1, static_cast<std::size_t>(line_end - equals - 1)));
+      const std::string_view id_text(first, static_cast<std::size_t>(equals_ - first));
+      sink_.OnEntry(line, id_text, ParseIdText(id_text),
+                    std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }
   }
-  if (nul != nullptr) {
-    sink.OnNul(Sink::kCountLines ? number : 0,
-               Sink::kCountLines ? static_cast<std::uint64_t>(nul - number_start) + 1 : 0);
-  }
+
+  Sink& sink_;
+  const char* line_start_ = nullptr;  // first byte of the line being read
+  const char* equals_ = nullptr;      // its first "=", once seen
+  std::uint64_t number_ = 1;          // the line being read, when counted
+  const char* number_start_ = nullptr;  // where line `number_` begins
+  bool in_section_ = false;
+};
+
+template <class Sink>
+void WalkLines(std::string_view text, Sink& sink) {
+  LineWalker<Sink>(sink).Walk(text);
 }
 
 }  // namespace talvane
