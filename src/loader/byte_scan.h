@@ -1,15 +1,18 @@
-// Byte classes for the loader's line walk: which bytes of a block end a
-// line (CR, LF, and the NUL that ends the text) and which are "=".
+// Marks for the loader's line walk: where in a text lie the bytes that
+// end a line (CR, LF, and the NUL that ends the text) or may end an id
+// ("=").
 //
-// The walk reads the whole text once, one block at a time, and then finds
-// every line end and "=" of the block from two bit masks instead of
-// scanning each line again. A block is as many bytes as a size_t has bits,
-// so that the masks are machine words on 32-bit builds too. With SSE2 a
-// block takes a handful of 16-byte compares; without it, a plain loop does.
-// Nothing here reads outside the bytes it is given.
+// The walk reads the whole text once, a block at a time, turning each
+// block into a bit mask of its marks, and then visits the marks in order
+// instead of scanning each line again. A block is as many bytes as a
+// size_t has bits, so that a mask is a machine word on 32-bit builds too.
+// With SSE2 a block takes a handful of 16-byte compares; without it, a
+// plain loop does. Nothing here reads outside the bytes it is given.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -22,14 +25,11 @@ namespace talvane {
 using BlockMask = std::size_t;
 inline constexpr std::size_t kBlockBytes = sizeof(BlockMask) * 8;
 
-struct BlockClasses {
-  BlockMask stops = 0;   // CR, LF, NUL
-  BlockMask equals = 0;  // "="
-};
+inline bool IsMark(char c) noexcept { return c == '\n' || c == '\r' || c == '\0' || c == '='; }
 
-// Classifies the kBlockBytes bytes at `block`.
-inline BlockClasses ClassifyBlock(const char* block) noexcept {
-  BlockClasses classes;
+// The marks of the kBlockBytes bytes at `block`.
+inline BlockMask MarksOf(const char* block) noexcept {
+  BlockMask marks = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -37,30 +37,75 @@ inline BlockClasses ClassifyBlock(const char* block) noexcept {
   const __m128i eq = _mm_set1_epi8('=');
   for (std::size_t at = 0; at < kBlockBytes; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                       _mm_cmpeq_epi8(bytes, nul));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, eq)));
     // movemask gives 16 bits, as an int that is never negative.
-    classes.stops |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(stops))) << at;
-    classes.equals |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eq))))
-                      << at;
+    marks |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
   }
 #else
-  for (std::size_t at = 0; at < kBlockBytes; ++at) {
-    const char c = block[at];
-    classes.stops |= static_cast<BlockMask>(c == '\r' || c == '\n' || c == '\0') << at;
-    classes.equals |= static_cast<BlockMask>(c == '=') << at;
-  }
+  for (std::size_t at = 0; at < kBlockBytes; ++at) marks |= static_cast<BlockMask>(IsMark(block[at])) << at;
 #endif
-  return classes;
+  return marks;
 }
 
-// Classifies the last `size` (< kBlockBytes) bytes of a text, at `block`:
-// they are copied into a block padded with spaces, which are neither.
-inline BlockClasses ClassifyTail(const char* block, std::size_t size) noexcept {
+// The marks of the last `size` (< kBlockBytes) bytes of a text, at
+// `block`: they are copied into a block padded with spaces, which are no
+// marks.
+inline BlockMask MarksOfTail(const char* block, std::size_t size) noexcept {
   char padded[kBlockBytes];
   std::memset(padded, ' ', kBlockBytes);
   if (size != 0) std::memcpy(padded, block, size);
-  return ClassifyBlock(padded);
+  return MarksOf(padded);
+}
+
+// The bits set in a mask. std::popcount is a library call on targets
+// without a popcount instruction (baseline x86-64, i686).
+inline unsigned CountBits(BlockMask mask) noexcept {
+  constexpr BlockMask kOnes = ~BlockMask{0};
+  mask -= (mask >> 1) & (kOnes / 3);
+  mask = (mask & (kOnes / 15 * 3)) + ((mask >> 2) & (kOnes / 15 * 3));
+  mask = (mask + (mask >> 4)) & (kOnes / 255 * 15);
+  return static_cast<unsigned>((mask * (kOnes / 255)) >> (sizeof(BlockMask) - 1) * 8);
+}
+
+// The walk takes the text a stretch at a time: it lists where the marks
+// (CR, LF, NUL and "=") of a stretch lie, then visits them in order. A
+// stretch stays in the first-level cache between the two, and the visit
+// runs from mark to mark without a branch at every block's end, which a
+// processor cannot foresee.
+inline constexpr std::size_t kStretchBytes = 64 * kBlockBytes;
+
+// A stretch's marks, as offsets from its start, in order.
+struct StretchMarks {
+  static constexpr std::size_t kPerRound = kBlockBytes / 8;  // offsets written at once for a block
+  std::uint16_t offsets[kStretchBytes + kPerRound];         // room for a round past the last mark
+  std::size_t count = 0;
+};
+static_assert(kStretchBytes <= 65536, "offsets in a stretch must fit 16 bits");
+
+// Lists the marks of the `size` (<= kStretchBytes) bytes at `stretch`.
+inline void FindMarks(const char* stretch, std::size_t size, StretchMarks& marks) noexcept {
+  constexpr BlockMask kTopBit = BlockMask{1} << (kBlockBytes - 1);
+  std::size_t count = 0;
+  for (std::size_t base = 0; base < size; base += kBlockBytes) {
+    BlockMask bits = size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
+    if (bits == 0) continue;  // inside a long line
+    const unsigned found = CountBits(bits);
+    // A round of offsets is written whatever the block holds, so that
+    // blocks with few marks (most) take no branch on how many; what lies
+    // past `found` is overwritten or never read.
+    // (The top bit, or'ed in, keeps countr_zero from testing for 0.)
+    std::uint16_t* out = marks.offsets + count;
+    for (std::size_t k = 0; k < StretchMarks::kPerRound; ++k) {
+      out[k] = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits | kTopBit)));
+      bits &= bits - 1u;
+    }
+    for (out += StretchMarks::kPerRound; bits != 0; bits &= bits - 1u) {
+      *out++ = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits)));
+    }
+    count += found;
+  }
+  marks.count = count;
 }
 
 }  // namespace talvane

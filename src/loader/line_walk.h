@@ -31,9 +31,10 @@
 // TableBuilder packs texts over bytes that the walk has passed.
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "loader/byte_scan.h"
@@ -64,46 +65,40 @@ class LineWalker {
 
   void Walk(std::string_view text) {
     const char* const begin = text.data();
-    const char* const text_end = begin + text.size();
+    text_end_ = begin + text.size();
     line_start_ = begin;
     number_start_ = begin;
-    for (const char* block = begin; block < text_end; block += kBlockBytes) {
-      const auto left = static_cast<std::size_t>(text_end - block);
-      BlockClasses classes = left >= kBlockBytes ? ClassifyBlock(block) : ClassifyTail(block, left);
-      // Visit the stops in order, and the "=" signs until a line has one.
-      for (;;) {
-        const BlockMask wanted = equals_ == nullptr ? (classes.stops | classes.equals) : classes.stops;
-        if (wanted == 0) break;
-        const auto at = static_cast<unsigned>(std::countr_zero(wanted));
-        const BlockMask is_equals = (classes.equals >> at) & 1u;
-        const BlockMask after = ~((BlockMask{2} << at) - 1u);  // the bits above `at`; none when at is the top bit
-        classes.stops &= after;
-        classes.equals &= after;
-        const char* const stop = block + at;
-        if (is_equals != 0) {
-          equals_ = stop;
-        } else if (*stop != '\0') {
-          EndLine(stop, text_end);
+    StretchMarks marks;
+    for (std::size_t at = 0; at < text.size(); at += kStretchBytes) {
+      const char* const stretch = begin + at;
+      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
+      for (std::size_t i = 0; i < marks.count; ++i) {
+        const char* const mark = stretch + marks.offsets[i];
+        const char byte = *mark;
+        if (byte == '=') {
+          if (equals_ == nullptr) equals_ = mark;
+        } else if (byte != '\0') {
+          EndLine(mark);
         } else {
-          ReadLine(stop);
+          ReadLine(mark);
           sink_.OnNul(Sink::kCountLines ? number_ : 0,
-                      Sink::kCountLines ? static_cast<std::uint64_t>(stop - number_start_) + 1 : 0);
+                      Sink::kCountLines ? static_cast<std::uint64_t>(mark - number_start_) + 1 : 0);
           return;
         }
       }
     }
-    ReadLine(text_end);
+    ReadLine(text_end_);
   }
 
  private:
   // At a CR or LF: the line before it, if any, is complete.
-  void EndLine(const char* line_end, const char* text_end) {
+  void EndLine(const char* line_end) {
     ReadLine(line_end);
     line_start_ = line_end + 1;
     equals_ = nullptr;
     if constexpr (Sink::kCountLines) {
       // CR LF is one line end: its CR counts for nothing.
-      if (*line_end == '\n' || line_end + 1 == text_end || line_end[1] != '\n') {
+      if (*line_end == '\n' || line_end + 1 == text_end_ || line_end[1] != '\n') {
         ++number_;
         number_start_ = line_end + 1;
       }
@@ -137,12 +132,17 @@ class LineWalker {
       sink_.OnIgnored(line, IgnoredLine::kNoEquals);
     } else {
       const std::string_view id_text(first, static_cast<std::size_t>(equals_ - first));
-      sink_.OnEntry(line, id_text, ParseIdText(id_text),
+      // Most id texts are a few digits, read faster as one word, which
+      // needs 8 bytes of the text from the id's start.
+      const std::optional<std::uint32_t> short_id =
+          text_end_ - first >= 8 ? ParseShortDigits(id_text) : std::nullopt;
+      sink_.OnEntry(line, id_text, short_id ? *short_id : ParseIdText(id_text),
                     std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }
   }
 
   Sink& sink_;
+  const char* text_end_ = nullptr;
   const char* line_start_ = nullptr;  // first byte of the line being read
   const char* equals_ = nullptr;      // its first "=", once seen
   std::uint64_t number_ = 1;          // the line being read, when counted
