@@ -77,8 +77,10 @@ inline constexpr std::size_t kStretchBytes = 64 * kBlockBytes;
 
 // A stretch's marks, as offsets from its start, in order.
 struct StretchMarks {
-  static constexpr std::size_t kPerRound = kBlockBytes / 8;  // offsets written at once for a block
-  std::uint16_t offsets[kStretchBytes + kPerRound];         // room for a round past the last mark
+  // Offsets written at once for a block: 6 for 64 bytes, about what lines
+  // of ordinary length hold (an "=" and a CR LF every 40 to 60 bytes).
+  static constexpr std::size_t kPerRound = kBlockBytes * 3 / 32;
+  std::uint16_t offsets[kStretchBytes + kPerRound];  // room for a round past the last mark
   std::size_t count = 0;
 };
 static_assert(kStretchBytes <= 65536, "offsets in a stretch must fit 16 bits");
@@ -91,17 +93,17 @@ inline void FindMarks(const char* stretch, std::size_t size, StretchMarks& marks
     BlockMask bits = size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
     if (bits == 0) continue;  // inside a long line
     const unsigned found = CountBits(bits);
-    // A round of offsets is written whatever the block holds, so that
-    // blocks with few marks (most) take no branch on how many; what lies
-    // past `found` is overwritten or never read.
-    // (The top bit, or'ed in, keeps countr_zero from testing for 0.)
+    // Offsets are written a round at a time, whatever the block holds, so
+    // that the usual block, with a few marks, takes no branch on how many;
+    // what lies past `found` is overwritten or never read. (The top bit,
+    // or'ed in, keeps countr_zero from testing for 0.)
     std::uint16_t* out = marks.offsets + count;
-    for (std::size_t k = 0; k < StretchMarks::kPerRound; ++k) {
-      out[k] = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits | kTopBit)));
-      bits &= bits - 1u;
-    }
-    for (out += StretchMarks::kPerRound; bits != 0; bits &= bits - 1u) {
-      *out++ = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits)));
+    for (unsigned round = 0; round < found; round += StretchMarks::kPerRound) {
+      for (std::size_t k = 0; k < StretchMarks::kPerRound; ++k) {
+        out[k] = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits | kTopBit)));
+        bits &= bits - 1u;
+      }
+      out += StretchMarks::kPerRound;
     }
     count += found;
   }
