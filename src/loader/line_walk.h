@@ -28,7 +28,10 @@
 //   void OnIgnored(const Line&, IgnoredLine why);
 //   void OnNul(std::uint64_t line_number, std::uint64_t column);  // text cut short by a NUL
 // The views point into the walked text and hold only during the call: a
-// TableBuilder packs texts over bytes that the walk has passed.
+// TableBuilder packs texts over bytes that the walk has passed. A sink may
+// write over the bytes of the lines it has been given, but never over a
+// line end or anything after the line at hand, which the walk has looked
+// at already (see byte_scan.h).
 #pragma once
 
 #include <algorithm>
@@ -53,11 +56,12 @@ enum class IgnoredLine {
   kNoEquals,           // in a section, neither a header nor an entry
 };
 
-// The walk itself. It reads the text once, a block at a time (see
-// byte_scan.h), and visits only the bytes that matter: each line end, the
-// first "=" of each line, and the first NUL, which ends the text. A line is
-// read once its end is known, so the sink sees its lines in file order and
-// the NUL last, exactly as if the text had been cut at the NUL first.
+// The walk itself. It reads the text once, a stretch at a time (see
+// byte_scan.h), and visits only the bytes that may matter: line ends, "="
+// signs (the first of a line ends its id text) and the first NUL, which
+// ends the text. A line is read once its end is known, so the sink sees
+// the lines in file order and the NUL last, exactly as if the text had
+// been cut at the NUL before the walk.
 template <class Sink>
 class LineWalker {
  public:
@@ -142,7 +146,7 @@ class LineWalker {
   }
 
   Sink& sink_;
-  const char* text_end_ = nullptr;
+  const char* text_end_ = nullptr;    // the walked text's end, NUL or not
   const char* line_start_ = nullptr;  // first byte of the line being read
   const char* equals_ = nullptr;      // its first "=", once seen
   std::uint64_t number_ = 1;          // the line being read, when counted
