@@ -137,9 +137,9 @@ class LineWalker {
     } else {
       const std::string_view id_text(first, static_cast<std::size_t>(equals_ - first));
       // Most id texts are a few digits, read faster as one word, which
-      // needs 8 bytes of the text from the id's start.
+      // needs a word's worth of the text from the id's start.
       const std::optional<std::uint32_t> short_id =
-          text_end_ - first >= 8 ? ParseShortDigits(id_text) : std::nullopt;
+          static_cast<std::size_t>(text_end_ - first) >= kShortDigitsMax ? ParseShortDigits(id_text) : std::nullopt;
       sink_.OnEntry(line, id_text, short_id ? *short_id : ParseIdText(id_text),
                     std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }
