@@ -2,12 +2,13 @@
 // end a line (CR, LF, and the NUL that ends the text) or may end an id
 // ("=").
 //
-// The walk reads the whole text once, a block at a time, turning each
-// block into a bit mask of its marks, and then visits the marks in order
-// instead of scanning each line again. A block is as many bytes as a
-// size_t has bits, so that a mask is a machine word on 32-bit builds too.
-// With SSE2 a block takes a handful of 16-byte compares; without it, a
-// plain loop does. Nothing here reads outside the bytes it is given.
+// The walk reads the whole text once: each block becomes a bit mask of
+// its marks, a stretch of blocks becomes a list of where its marks lie,
+// and the walk visits the list instead of scanning each line again. A
+// block is as many bytes as a size_t has bits, so that a mask is a machine
+// word on 32-bit builds too. With SSE2 a block takes a handful of 16-byte
+// compares; without it, a plain loop does. Nothing here reads outside the
+// bytes it is given.
 #pragma once
 
 #include <bit>
