@@ -109,10 +109,15 @@ class LineWalker {
     }
   }
 
-  // Reads [line_start_, line_end), if it is not empty, and tells the sink.
+  // Reads [line_start_, line_end), if it is not empty (as between the two
+  // bytes of a CR LF), and tells the sink. The test stays here, where it
+  // is inlined, and costs no call.
   void ReadLine(const char* line_end) {
+    if (line_start_ != line_end) ReadNonEmptyLine(line_end);
+  }
+
+  void ReadNonEmptyLine(const char* line_end) {
     const char* const line_start = line_start_;
-    if (line_start == line_end) return;  // between two line ends, or at the text's end
     const Line line{std::string_view(line_start, static_cast<std::size_t>(line_end - line_start)),
                     Sink::kCountLines ? number_ : 0};
     const char* first = line_start;
