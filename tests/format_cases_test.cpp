@@ -117,5 +117,55 @@ const std::vector<FileCase> kLongCases = {
 };
 INSTANTIATE_TEST_SUITE_P(LongTexts, FileCases, testing::ValuesIn(kLongCases), FileCaseName);
 
+// The loader reads a file in blocks of a few dozen bytes and stretches of a
+// few kilobytes. Entries of every length from 0 to 300 bytes put line ends,
+// "=" signs and id texts at every offset of a block and across a dozen
+// stretch edges; a NUL far into the file must still end the text there.
+// Lines of 7 bytes, a length prime to every power of two, put an "=" and a
+// line end on the first and the last byte of some stretch, whatever size a
+// stretch has; a line end or "=" missed anywhere loses an entry.
+std::string ValueOf(std::size_t length) {
+  static const std::string kPattern = "Text = more, ";
+  std::string value;
+  for (std::size_t i = 0; i < length; ++i) value += kPattern[i % kPattern.size()];
+  return value;
+}
+
+std::string IdTextOf(std::uint32_t id) {
+  if (id % 5 == 0) return "  " + std::to_string(id);  // leading spaces
+  if (id % 7 == 0) return "000000000" + std::to_string(id);  // more digits than a word holds
+  return std::to_string(id);
+}
+
+constexpr std::uint32_t kEdgeEntries = 300;
+constexpr std::uint32_t kEntryCutByNul = 200;
+
+std::vector<FileCase> MakeEdgeCases() {
+  std::string file = "[Edges]\r\n";
+  std::size_t nul_at = 0;
+  std::vector<Probe> all, before_nul;
+  for (std::uint32_t id = 0; id <= kEdgeEntries; ++id) {
+    file += IdTextOf(id) + "=";
+    if (id == kEntryCutByNul) nul_at = file.size() + 10;
+    file += ValueOf(id) + (id % 3 == 0 ? "\n" : "\r\n");
+    all.push_back({"Edges", id, ValueOf(id)});
+    before_nul.push_back({"Edges", id, id < kEntryCutByNul ? std::optional(ValueOf(id)) : std::nullopt});
+  }
+  std::string cut = file;
+  cut[nul_at] = '\0';
+  before_nul[kEntryCutByNul].text = ValueOf(10);
+  std::string sevens = "[Sevens]\n";
+  std::vector<Probe> seven_probes;
+  for (std::uint32_t id = 1000; id <= 9999; ++id) {
+    const char letter = static_cast<char>('a' + id % 26);
+    sevens += std::to_string(id) + "=" + letter + "\n";
+    seven_probes.push_back({"Sevens", id, std::string(1, letter)});
+  }
+  return {{"EntriesOfEveryLength", file, all},
+          {"NulFarIntoTheFile", cut, before_nul},
+          {"SevenByteLinesOverManyEdges", sevens, seven_probes}};
+}
+INSTANTIATE_TEST_SUITE_P(Edges, FileCases, testing::ValuesIn(MakeEdgeCases()), FileCaseName);
+
 }  // namespace
 }  // namespace talvane_test

@@ -1,7 +1,14 @@
-// Byte scans for the loader's line walk: the next line end, or the next
-// line end or "=". The walk spends most of its time here, so these look at
-// 16 bytes at once where SSE2 is available; they never read outside
-// [from, to).
+// Marks for the loader's line walk: where in a text lie the bytes that
+// end a line (CR, LF, and the NUL that ends the text) or may end an id
+// ("=").
+//
+// The walk reads the whole text once: each block becomes a bit mask of
+// its marks, a stretch of blocks becomes a list of where its marks lie,
+// and the walk visits the list instead of scanning each line again. A
+// block is as many bytes as a size_t has bits, so that a mask is a machine
+// word on 32-bit builds too. With SSE2 a block takes a handful of 16-byte
+// compares; without it, a plain loop does. Nothing here reads outside the
+// bytes it is given.
 #pragma once
 
 #include <bit>
@@ -15,58 +22,93 @@
 
 namespace talvane {
 
-inline bool IsLineEnd(char c) noexcept { return c == '\n' || c == '\r'; }
+// One bit per byte of a block, the lowest bit for its first byte.
+using BlockMask = std::size_t;
+inline constexpr std::size_t kBlockBytes = sizeof(BlockMask) * 8;
 
-// First CR or LF in [from, to), or `to`.
-inline const char* FindLineEnd(const char* from, const char* to) noexcept {
+inline bool IsMark(char c) noexcept { return c == '\n' || c == '\r' || c == '\0' || c == '='; }
+
+// The marks of the kBlockBytes bytes at `block`.
+inline BlockMask MarksOf(const char* block) noexcept {
+  BlockMask marks = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return from + std::countr_zero(mask);
-  }
-#endif
-  while (from < to && !IsLineEnd(*from)) ++from;
-  return from;
-}
-
-// First CR, LF or "=" in [from, to), or `to`.
-inline const char* FindLineEndOrEquals(const char* from, const char* to) noexcept {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
   const __m128i eq = _mm_set1_epi8('=');
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  for (std::size_t at = 0; at < kBlockBytes; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
     const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_cmpeq_epi8(bytes, eq));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) return from + std::countr_zero(mask);
+                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, eq)));
+    // movemask gives 16 bits, as an int that is never negative.
+    marks |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
   }
+#else
+  for (std::size_t at = 0; at < kBlockBytes; ++at) marks |= static_cast<BlockMask>(IsMark(block[at])) << at;
 #endif
-  while (from < to && !IsLineEnd(*from) && *from != '=') ++from;
-  return from;
+  return marks;
 }
 
-// First NUL in [from, to), or `to`. The C runtime's memchr is the fastest
-// there is on Linux; Windows' msvcrt.dll looks at one byte at a time.
-inline const char* FindNul(const char* from, const char* to) noexcept {
-#if defined(_WIN32) && defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) {
-      return from + std::countr_zero(mask);
+// The marks of the last `size` (< kBlockBytes) bytes of a text, at
+// `block`: they are copied into a block padded with spaces, which are no
+// marks.
+inline BlockMask MarksOfTail(const char* block, std::size_t size) noexcept {
+  char padded[kBlockBytes];
+  std::memset(padded, ' ', kBlockBytes);
+  if (size != 0) std::memcpy(padded, block, size);
+  return MarksOf(padded);
+}
+
+// The bits set in a mask. std::popcount is a library call on targets
+// without a popcount instruction (baseline x86-64, i686).
+inline unsigned CountBits(BlockMask mask) noexcept {
+  constexpr BlockMask kOnes = ~BlockMask{0};
+  mask -= (mask >> 1) & (kOnes / 3);
+  mask = (mask & (kOnes / 15 * 3)) + ((mask >> 2) & (kOnes / 15 * 3));
+  mask = (mask + (mask >> 4)) & (kOnes / 255 * 15);
+  return static_cast<unsigned>((mask * (kOnes / 255)) >> (sizeof(BlockMask) - 1) * 8);
+}
+
+// The walk takes the text a stretch at a time: it lists where the marks
+// (CR, LF, NUL and "=") of a stretch lie, then visits them in order. A
+// stretch stays in the first-level cache between the two, and the visit
+// runs from mark to mark without a branch at every block's end, which a
+// processor cannot foresee.
+inline constexpr std::size_t kStretchBytes = 64 * kBlockBytes;
+
+// A stretch's marks, as offsets from its start, in order.
+struct StretchMarks {
+  // Offsets written at once for a block: 6 for 64 bytes, about what lines
+  // of ordinary length hold (an "=" and a CR LF every 40 to 60 bytes).
+  static constexpr std::size_t kPerRound = kBlockBytes * 3 / 32;
+  std::uint16_t offsets[kStretchBytes + kPerRound];  // room for a round past the last mark
+  std::size_t count = 0;
+};
+static_assert(kStretchBytes <= 65536, "offsets in a stretch must fit 16 bits");
+
+// Lists the marks of the `size` (<= kStretchBytes) bytes at `stretch`.
+inline void FindMarks(const char* stretch, std::size_t size, StretchMarks& marks) noexcept {
+  constexpr BlockMask kTopBit = BlockMask{1} << (kBlockBytes - 1);
+  std::size_t count = 0;
+  for (std::size_t base = 0; base < size; base += kBlockBytes) {
+    BlockMask bits = size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
+    if (bits == 0) continue;  // inside a long line
+    const unsigned found = CountBits(bits);
+    // Offsets are written a round at a time, whatever the block holds, so
+    // that the usual block, with a few marks, takes no branch on how many;
+    // what lies past `found` is overwritten or never read. (The top bit,
+    // or'ed in, keeps countr_zero from testing for 0.)
+    std::uint16_t* out = marks.offsets + count;
+    for (unsigned round = 0; round < found; round += StretchMarks::kPerRound) {
+      for (std::size_t k = 0; k < StretchMarks::kPerRound; ++k) {
+        out[k] = static_cast<std::uint16_t>(base + static_cast<unsigned>(std::countr_zero(bits | kTopBit)));
+        bits &= bits - 1u;
+      }
+      out += StretchMarks::kPerRound;
     }
+    count += found;
   }
-  while (from < to && *from != 0) ++from;
-  return from;
-#else
-  if (from == to) return to;
-  const void* const nul = std::memchr(from, 0, static_cast<std::size_t>(to - from));
-  return nul != nullptr ? static_cast<const char*>(nul) : to;
-#endif
+  marks.count = count;
 }
 
 }  // namespace talvane

@@ -12,7 +12,11 @@
 // "-1" is 4294967295. The whole text is read, however long.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace talvane {
@@ -31,6 +35,35 @@ constexpr std::uint32_t ParseIdText(std::string_view text) noexcept {
     value = value * 10u + digit;
   }
   return negative ? 0u - value : value;
+}
+
+// The usual id text, a few plain digits, read as one machine word rather
+// than a byte at a time: up to 8 digits on 64-bit builds, 4 on 32-bit ones
+// (where a wider word costs more than the bytes). Gives the same value as
+// ParseIdText, or nothing for any other text, which ParseIdText then
+// reads. The caller vouches that a word's worth of bytes from text.data()
+// may be read; those after the text are ignored.
+inline constexpr std::size_t kShortDigitsMax = sizeof(std::size_t);
+
+inline std::optional<std::uint32_t> ParseShortDigits(std::string_view text) noexcept {
+  using Word = std::size_t;
+  constexpr Word kOnes = ~Word{0} / 255;  // 0x0101...
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  if (text.empty() || text.size() > sizeof(Word)) return std::nullopt;
+  Word word;
+  std::memcpy(&word, text.data(), sizeof(Word));
+  // Digits become 0 to 9 in their bytes; the shift drops the bytes after
+  // the text and leaves leading zeros in their place.
+  word = (word ^ (kOnes * 0x30)) << (8 * (sizeof(Word) - text.size()));
+  // A byte above 9 either has its top bit set or sets it when 0x76 is
+  // added (carries come only out of bytes that are flagged already).
+  if (((word + kOnes * 0x76) | word) & (kOnes * 0x80)) return std::nullopt;
+  // Fold neighbouring digits together, pairs, then fours (then eights);
+  // the lowest byte holds the first, most significant, digit.
+  word = (word * 10 + (word >> 8)) & (~Word{0} / 0xFFFF * 0xFF);
+  word = (word * 100 + (word >> 16)) & (~Word{0} / 0xFFFFFFFF * 0xFFFF);
+  if constexpr (sizeof(Word) == 8) word = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+  return static_cast<std::uint32_t>(word);
 }
 
 }  // namespace talvane

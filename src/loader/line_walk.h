@@ -28,11 +28,16 @@
 //   void OnIgnored(const Line&, IgnoredLine why);
 //   void OnNul(std::uint64_t line_number, std::uint64_t column);  // text cut short by a NUL
 // The views point into the walked text and hold only during the call: a
-// TableBuilder packs texts over bytes that the walk has passed.
+// TableBuilder packs texts over bytes that the walk has passed. A sink may
+// write over the bytes of the lines it has been given, but never over a
+// line end or anything after the line at hand, which the walk has looked
+// at already (see byte_scan.h).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "loader/byte_scan.h"
@@ -51,71 +56,112 @@ enum class IgnoredLine {
   kNoEquals,           // in a section, neither a header nor an entry
 };
 
+// The walk itself. It reads the text once, a stretch at a time (see
+// byte_scan.h), and visits only the bytes that may matter: line ends, "="
+// signs (the first of a line ends its id text) and the first NUL, which
+// ends the text. A line is read once its end is known, so the sink sees
+// the lines in file order and the NUL last, exactly as if the text had
+// been cut at the NUL before the walk.
 template <class Sink>
-void WalkLines(std::string_view text, Sink& sink) {
-  const char* p = text.data();
-  const char* const found = FindNul(p, p + text.size());
-  const char* const nul = found != p + text.size() ? found : nullptr;
-  const char* const end = nul != nullptr ? nul : p + text.size();
-  std::uint64_t number = 1;
-  const char* number_start = p;  // where line `number` begins
-  bool in_section = false;
+class LineWalker {
+ public:
+  explicit LineWalker(Sink& sink) noexcept : sink_(sink) {}
 
-  while (p < end) {
-    if (IsLineEnd(*p)) {
-      if constexpr (Sink::kCountLines) {
-        do {
-          // CR LF is one line end: its CR counts for nothing.
-          if (*p == '\n' || p + 1 == end || p[1] != '\n') {
-            ++number;
-            number_start = p + 1;
-          }
-          ++p;
-        } while (p < end && IsLineEnd(*p));
-      } else {
-        do ++p;
-        while (p < end && IsLineEnd(*p));
+  void Walk(std::string_view text) {
+    const char* const begin = text.data();
+    text_end_ = begin + text.size();
+    line_start_ = begin;
+    number_start_ = begin;
+    StretchMarks marks;
+    for (std::size_t at = 0; at < text.size(); at += kStretchBytes) {
+      const char* const stretch = begin + at;
+      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
+      for (std::size_t i = 0; i < marks.count; ++i) {
+        const char* const mark = stretch + marks.offsets[i];
+        const char byte = *mark;
+        if (byte == '=') {
+          if (equals_ == nullptr) equals_ = mark;
+        } else if (byte != '\0') {
+          EndLine(mark);
+        } else {
+          ReadLine(mark);
+          sink_.OnNul(Sink::kCountLines ? number_ : 0,
+                      Sink::kCountLines ? static_cast<std::uint64_t>(mark - number_start_) + 1 : 0);
+          return;
+        }
       }
-      continue;
     }
+    ReadLine(text_end_);
+  }
 
-    const char* const line_start = p;
-    const char* first = p;
-    while (first < end && *first == ' ') ++first;
-    const char* const stop = FindLineEndOrEquals(first, end);
-    const char* const equals = stop < end && *stop == '=' ? stop : nullptr;
-    const char* const line_end = equals != nullptr ? FindLineEnd(equals + 1, end) : stop;
+ private:
+  // At a CR or LF: the line before it, if any, is complete.
+  void EndLine(const char* line_end) {
+    ReadLine(line_end);
+    line_start_ = line_end + 1;
+    equals_ = nullptr;
+    if constexpr (Sink::kCountLines) {
+      // CR LF is one line end: its CR counts for nothing.
+      if (*line_end == '\n' || line_end + 1 == text_end_ || line_end[1] != '\n') {
+        ++number_;
+        number_start_ = line_end + 1;
+      }
+    }
+  }
+
+  // Reads [line_start_, line_end), if it is not empty (as between the two
+  // bytes of a CR LF), and tells the sink. The test stays here, where it
+  // is inlined, and costs no call.
+  void ReadLine(const char* line_end) {
+    if (line_start_ != line_end) ReadNonEmptyLine(line_end);
+  }
+
+  void ReadNonEmptyLine(const char* line_end) {
+    const char* const line_start = line_start_;
     const Line line{std::string_view(line_start, static_cast<std::size_t>(line_end - line_start)),
-                    Sink::kCountLines ? number : 0};
-    p = line_end;
-
+                    Sink::kCountLines ? number_ : 0};
+    const char* first = line_start;
+    while (first < line_end && *first == ' ') ++first;
     if (first == line_end) {
-      sink.OnIgnored(line, IgnoredLine::kBlank);
-      continue;
+      sink_.OnIgnored(line, IgnoredLine::kBlank);
+      return;
     }
     if (*first == '[') {
       const char* last = line_end;  // one past the last byte that is not a space
       while (last[-1] == ' ') --last;
       if (last[-1] == ']' && last - 1 > first) {
-        in_section = true;
-        sink.OnHeader(line, std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1))));
-        continue;
+        in_section_ = true;
+        sink_.OnHeader(line, std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1))));
+        return;
       }
     }
-    if (!in_section) {
-      sink.OnIgnored(line, IgnoredLine::kBeforeFirstHeader);
-    } else if (equals == nullptr) {
-      sink.OnIgnored(line, IgnoredLine::kNoEquals);
+    if (!in_section_) {
+      sink_.OnIgnored(line, IgnoredLine::kBeforeFirstHeader);
+    } else if (equals_ == nullptr) {
+      sink_.OnIgnored(line, IgnoredLine::kNoEquals);
     } else {
-      const std::string_view id_text(first, static_cast<std::size_t>(equals - first));
-      sink.OnEntry(line, id_text, ParseIdText(id_text),
-                   std::string_view(equals + 1, static_cast<std::size_t>(line_end - equals - 1)));
+      const std::string_view id_text(first, static_cast<std::size_t>(equals_ - first));
+      // Most id texts are a few digits, read faster as one word, which
+      // needs a word's worth of the text from the id's start.
+      const std::optional<std::uint32_t> short_id =
+          static_cast<std::size_t>(text_end_ - first) >= kShortDigitsMax ? ParseShortDigits(id_text) : std::nullopt;
+      sink_.OnEntry(line, id_text, short_id ? *short_id : ParseIdText(id_text),
+                    std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }
   }
-  if (nul != nullptr) {
-    sink.OnNul(Sink::kCountLines ? number : 0,
-               Sink::kCountLines ? static_cast<std::uint64_t>(nul - number_start) + 1 : 0);
-  }
+
+  Sink& sink_;
+  const char* text_end_ = nullptr;    // the walked text's end, NUL or not
+  const char* line_start_ = nullptr;  // first byte of the line being read
+  const char* equals_ = nullptr;      // its first "=", once seen
+  std::uint64_t number_ = 1;          // the line being read, when counted
+  const char* number_start_ = nullptr;  // where line `number_` begins
+  bool in_section_ = false;
+};
+
+template <class Sink>
+void WalkLines(std::string_view text, Sink& sink) {
+  LineWalker<Sink>(sink).Walk(text);
 }
 
 }  // namespace talvane
