@@ -58,21 +58,37 @@ class TableBuilder {
     return true;
   }
 
-  // Packs a text towards the start of the buffer. Texts only ever move
-  // down, so a forward copy is safe however source and target overlap.
-  // glibc's memmove is fastest on Linux; through msvcrt.dll a call costs
-  // more than the copy of a text of a few dozen bytes.
+  // Packs a text towards the start of the buffer, in 16-byte pieces: a
+  // call to memmove costs more than the copy of a text of a few dozen
+  // bytes (and msvcrt's goes a byte at a time). Texts only ever move down
+  // (to < from), so a forward copy is safe however the two overlap: each
+  // piece is read before any store reaches it. The last piece is read
+  // first of all, and the first two pieces of a short text together.
   static void MoveTextDown(char* to, const char* from, std::uint32_t length) noexcept {
-#if defined(_WIN32)
-    for (; length >= 8; length -= 8, to += 8, from += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, from, 8);  // whole before it is stored: the ends may overlap
-      std::memcpy(to, &word, 8);
+    struct Piece {
+      char bytes[16];
+    };
+    const auto load = [](const char* p) {
+      Piece piece;
+      std::memcpy(&piece, p, sizeof piece);
+      return piece;
+    };
+    if (length >= 16) {
+      const Piece last = load(from + length - 16);
+      for (std::uint32_t i = 0; i + 16 <= length; i += 16) {
+        const Piece piece = load(from + i);
+        std::memcpy(to + i, &piece, sizeof piece);
+      }
+      std::memcpy(to + length - 16, &last, sizeof last);
+    } else if (length >= 8) {
+      std::uint64_t first, last;
+      std::memcpy(&first, from, 8);
+      std::memcpy(&last, from + length - 8, 8);
+      std::memcpy(to, &first, 8);
+      std::memcpy(to + length - 8, &last, 8);
+    } else {
+      for (; length != 0; --length) *to++ = *from++;
     }
-    for (; length != 0; --length) *to++ = *from++;
-#else
-    std::memmove(to, from, length);
-#endif
   }
 
   void OnIgnored(const Line&, IgnoredLine) noexcept {}

@@ -44,7 +44,7 @@ class PendingEntries {
     SectionState& state = sections_[section];
     if (id - state.high == 1 && id != 0 && state.count != 0 && state.set == kNoSet && last_section_ == section &&
         log_.size() < log_.capacity()) {
-      log_.push_back(IdText{id, text});
+      log_.push_back_within_capacity(IdText{id, text});
       state.high = id;
       ++state.count;
       return true;

@@ -47,6 +47,8 @@ class PodArray {
     make_room(size_ + 1);
     data_[size_++] = value;
   }
+  // For callers that have checked size() < capacity().
+  void push_back_within_capacity(const T& value) noexcept { data_[size_++] = value; }
   // Room for `size` values at least, grown by half as much again at a time
   // (the last growth overshoots less than doubling would). Throws
   // std::bad_alloc.
