@@ -13,8 +13,10 @@ constexpr std::size_t kMapFrom = std::size_t{256} << 10;
 
 bool Mapped(std::size_t size) noexcept { return size >= kMapFrom; }
 
+// Its pages are made at once, in one call, rather than one fault at a time
+// as they are first written: every block is written whole soon after.
 void* Map(std::size_t size) noexcept {
-  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return block == MAP_FAILED ? nullptr : block;
 }
 
