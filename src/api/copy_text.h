@@ -6,7 +6,19 @@
 #include <cstring>
 #include <string_view>
 
+#include "table/text_store.h"
+
 namespace talvane {
+
+// The copy of a text from the table's store, which cannot overlap the
+// host's buffer: its length is found 16 bytes at a time (table/text_store.h),
+// no further than what fits.
+inline void CopyStoredText(const char* text, char* buffer, std::uint32_t capacity) noexcept {
+  if (buffer == nullptr || capacity == 0) return;
+  const std::size_t n = StoredTextLength(text, capacity - 1u);
+  if (n != 0) std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+}
 
 // Writes min(text.size(), capacity - 1) bytes of `text` and a NUL into
 // `buffer`; nothing when buffer is null or capacity is 0.

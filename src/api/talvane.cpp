@@ -32,7 +32,7 @@ extern "C" TALVANE_API int32_t TALVANE_CALL GetResourceString(TalvaneHandle hand
                                                               const char* default_text) {
   if (handle == nullptr || section == nullptr) return 0;
   if (const char* text = talvane::FindForHost(*FromHandle(handle), section, id)) {
-    talvane::CopyCString(text, buffer, capacity);
+    talvane::CopyStoredText(text, buffer, capacity);
     return 1;
   }
   if (default_text != nullptr) talvane::CopyCString(default_text, buffer, capacity);

@@ -67,6 +67,22 @@ class ByteBuffer {
     size_ = size;
   }
 
+  // Keeps the first min(size, size()) bytes and makes the buffer `size`
+  // bytes long, the new ones uninitialised. Returns false, the buffer as it
+  // was, when a larger block cannot be had.
+  [[nodiscard]] bool Resize(std::size_t size) noexcept {
+    if (size <= block_size_) {
+      ShrinkTo(size);
+      size_ = size;
+      return true;
+    }
+    void* bigger = ResizeBlock(data_, block_size_, size);
+    if (bigger == nullptr) return false;
+    data_ = static_cast<char*>(bigger);
+    size_ = block_size_ = size;
+    return true;
+  }
+
   char* data() noexcept { return data_; }
   const char* data() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }

@@ -1,5 +1,7 @@
 #include "table/string_table.h"
 
+#include "table/text_store.h"
+
 #include <algorithm>
 #include <limits>
 #include <cstring>
@@ -57,8 +59,10 @@ std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uin
 }
 
 void StringTable::Finish(std::size_t texts_used) {
-  // The store first: what it gives back makes room for the layouts.
-  texts_.ShrinkTo(texts_used);
+  // The store first: what it gives back makes room for the layouts. It
+  // ends in its padding of zeros (table/text_store.h).
+  if (!texts_.Resize(texts_used + kTextPadding)) throw std::bad_alloc();
+  std::memset(texts_.data() + texts_used, 0, kTextPadding);
   names_.shrink_to_fit();
   sections_.shrink_to_fit();
   index_.Fit(sections_.size(), &section_probe_steps_);
