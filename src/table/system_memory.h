@@ -1,13 +1,14 @@
 // Blocks of memory for the table's large arrays: the file buffer that
 // becomes the text store, the load's entry log, the layouts.
 //
-// On Linux, a block from 256 KiB on is mapped from the system itself, grown
-// and shrunk where it lies (mremap), and unmapped when freed: every byte the
-// load gives back leaves the process at once. glibc's malloc would serve
-// such blocks from its heap once a few large ones have been freed (its
-// mapping threshold rises), and the heap keeps what is freed there, so a
-// load's transient arrays would stay in the host's memory. Elsewhere, and
-// below that size, the C runtime's malloc serves.
+// Large blocks are mapped from the system itself, grown and shrunk where
+// they lie, and unmapped when freed: every byte the load gives back leaves
+// the process at once (system_memory_posix.cpp, system_memory_windows.cpp
+// say how). glibc's malloc would serve such blocks from its heap once a few
+// large ones have been freed (its mapping threshold rises), and the heap
+// keeps what is freed there, so a load's transient arrays would stay in the
+// host's memory; msvcrt's realloc copies a large block at every growth.
+// Small blocks come from the C runtime's malloc.
 #pragma once
 
 #include <cstddef>

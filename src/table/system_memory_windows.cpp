@@ -1,24 +1,21 @@
+// On Windows, a block from 1 MiB on is reserved from the system at twice
+// its size and committed only as far as it is used, so that it grows in
+// place, page by page, as the load's log does; msvcrt's realloc would copy
+// it at every growth. Shrinking decommits the tail, which gives its memory
+// back at once. Should the address space not hold twice the size (a 32-bit
+// process and a large file), the block is reserved at its size. A header in
+// front of the block says how much is reserved and committed; the block
+// itself starts 16 bytes in, so it stays 16-byte aligned.
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
-#include "table/system_memory.h"
+#include "table/system_memory_platform.h"
 
-// From 1 MiB on, a block is reserved from the system at twice its size and
-// committed only as far as it is used, so that it grows in place, page by
-// page, as the load's log does; msvcrt's realloc would copy it at every
-// growth. Shrinking decommits the tail, which gives its memory back at
-// once. Should the address space not hold twice the size (a 32-bit process
-// and a large file), the block is reserved at its size. A header in front
-// of the block says how much is reserved and committed; the block itself
-// starts 16 bytes in, so it stays 16-byte aligned.
 namespace talvane {
 
 namespace {
 
-constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 constexpr std::size_t kHeader = 16;
 constexpr std::size_t kPage = 4096;
 
@@ -27,15 +24,17 @@ struct Reservation {
   std::size_t committed;  // bytes of it committed
 };
 
-bool Mapped(std::size_t size) noexcept { return size >= kMapFrom; }
-
 std::size_t PagesFor(std::size_t bytes) noexcept { return (bytes + kPage - 1) / kPage * kPage; }
 
 Reservation* HeaderOf(void* block) noexcept {
   return reinterpret_cast<Reservation*>(static_cast<char*>(block) - kHeader);
 }
 
-void* Reserve(std::size_t size) noexcept {
+}  // namespace
+
+bool IsMappedSize(std::size_t size) noexcept { return size >= (std::size_t{1} << 20); }
+
+void* MapBlock(std::size_t size) noexcept {
   if (size > SIZE_MAX / 2 - kHeader - kPage) return nullptr;
   const std::size_t needed = PagesFor(size + kHeader);
   std::size_t reserved = PagesFor(2 * size + kHeader);
@@ -55,45 +54,23 @@ void* Reserve(std::size_t size) noexcept {
   return static_cast<char*>(base) + kHeader;
 }
 
-}  // namespace
-
-void* AllocateBlock(std::size_t size) noexcept {
-  if (size == 0) return nullptr;
-  return Mapped(size) ? Reserve(size) : std::malloc(size);
-}
-
-void* ResizeBlock(void* block, std::size_t old_size, std::size_t new_size) noexcept {
-  if (block == nullptr) return AllocateBlock(new_size);
-  if (Mapped(old_size) && Mapped(new_size)) {
-    Reservation* const header = HeaderOf(block);
-    char* const base = reinterpret_cast<char*>(header);
-    const std::size_t needed = PagesFor(new_size + kHeader);
-    if (needed <= header->reserved) {
-      if (needed > header->committed) {
-        if (VirtualAlloc(base + header->committed, needed - header->committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-          return nullptr;
-        }
-      } else if (needed < header->committed) {
-        VirtualFree(base + needed, header->committed - needed, MEM_DECOMMIT);
-      }
-      header->committed = needed;
-      return block;
+void* RemapBlock(void* block, std::size_t, std::size_t new_size) noexcept {
+  Reservation* const header = HeaderOf(block);
+  char* const base = reinterpret_cast<char*>(header);
+  if (new_size > SIZE_MAX - kHeader - kPage) return nullptr;
+  const std::size_t needed = PagesFor(new_size + kHeader);
+  if (needed > header->reserved) return nullptr;
+  if (needed > header->committed) {
+    if (VirtualAlloc(base + header->committed, needed - header->committed, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+      return nullptr;
     }
-  } else if (!Mapped(old_size) && !Mapped(new_size)) {
-    return std::realloc(block, new_size);
+  } else if (needed < header->committed) {
+    VirtualFree(base + needed, header->committed - needed, MEM_DECOMMIT);
   }
-  // Elsewhere: a new block, the bytes copied, the old one freed.
-  void* moved = AllocateBlock(new_size);
-  if (moved == nullptr) return nullptr;
-  std::memcpy(moved, block, old_size < new_size ? old_size : new_size);
-  FreeBlock(block, old_size);
-  return moved;
+  header->committed = needed;
+  return block;
 }
 
-void FreeBlock(void* block, std::size_t size) noexcept {
-  if (block == nullptr) return;
-  if (Mapped(size)) VirtualFree(HeaderOf(block), 0, MEM_RELEASE);
-  else std::free(block);
-}
+void UnmapBlock(void* block, std::size_t) noexcept { VirtualFree(HeaderOf(block), 0, MEM_RELEASE); }
 
 }  // namespace talvane
