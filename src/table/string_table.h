@@ -68,13 +68,14 @@ class StringTable {
   // Files the NUL-terminated text at `text` in the store under `id` in
   // `section`. Returns whether it was added: when the key holds a text
   // already, the table stays as it was and the first text wins. Throws
-  // std::bad_alloc, leaving the table unchanged.
+  // std::bad_alloc; the load then fails whole.
   bool Insert(SectionRef section, std::uint32_t id, std::uint32_t text) {
     return pending_->Insert(section, id, text);
   }
 
-  // Lays out the ids, keeps the first `texts_used` bytes of the store and
-  // gives back the rest, and every structure of the load. Throws
+  // Lays out the ids, keeps the first `texts_used` bytes of the store (and
+  // adds its padding, table/text_store.h), and gives back the rest and
+  // every structure of the load. Throws
   // std::bad_alloc; the table is then fit only to be destroyed.
   void Finish(std::size_t texts_used);
 
