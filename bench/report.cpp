@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "number_text.h"
 #include "contenders/floor_contender.h"
 #include "contenders/talvane_contender.h"
 #include "heap_counter.h"
@@ -17,19 +18,6 @@ namespace {
 const std::string kTalvane = TalvaneContender::kName;
 const std::string kFloor = FloorContender::kName;
 
-std::string Fixed(double v, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, v);
-  return text;
-}
-
-// Three significant figures or so, for times and ratios alike.
-std::string Short(double v) {
-  if (v >= 100) return Fixed(v, 0);
-  if (v >= 10) return Fixed(v, 1);
-  if (v >= 0.1 || v == 0) return Fixed(v, 2);
-  return Fixed(v, 3);
-}
 
 std::string VariantText(const std::string& variant) {
   if (variant == "lf") return "ordinary, LF";

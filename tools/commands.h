@@ -38,10 +38,10 @@ struct CommandSpec {
   bool last_repeats = false;                      // FILE...: the last one may come any number of times (once at least)
 };
 
-// The preamble of every command: parses `args` by `spec`. On a usage error
+// The preamble of every command: parses `args` by `command`. On a usage error
 // it reports it and returns nothing; the command then exits with
 // kExitFailure.
-std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& spec, const std::vector<std::string>& args);
+std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& command, const std::vector<std::string>& args);
 
 // The index in `names` of the value given for --format (0 without one), or
 // nothing after a usage error reported.

@@ -42,21 +42,21 @@ int Dispatch(Context& context, const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& spec,
+std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& command,
                                        const std::vector<std::string>& args) {
   ParsedArgs parsed;
-  if (const auto problem = ParseArgs(args, spec.options, &parsed)) {
-    ReportUsageError(context, *problem, spec.synopsis);
+  if (const auto problem = ParseArgs(args, command.options, &parsed)) {
+    ReportUsageError(context, *problem, command.synopsis);
     return std::nullopt;
   }
   const std::size_t given = parsed.positionals.size();
-  if (given < spec.positionals.size()) {
-    ReportUsageError(context, "missing " + std::string(spec.positionals[given]), spec.synopsis);
+  if (given < command.positionals.size()) {
+    ReportUsageError(context, "missing " + std::string(command.positionals[given]), command.synopsis);
     return std::nullopt;
   }
-  if (given > spec.positionals.size() && !spec.last_repeats) {
-    ReportUsageError(context, "unexpected argument '" + parsed.positionals[spec.positionals.size()] + "'",
-                     spec.synopsis);
+  if (given > command.positionals.size() && !command.last_repeats) {
+    ReportUsageError(context, "unexpected argument '" + parsed.positionals[command.positionals.size()] + "'",
+                     command.synopsis);
     return std::nullopt;
   }
   return parsed;

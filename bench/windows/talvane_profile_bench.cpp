@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "number_text.h"
 #include "first_calls.h"
 #include "fresh_first_call.h"
 #include "harness.h"
@@ -333,18 +334,6 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
   return ok;
 }
 
-std::string Fixed(double v, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, v);
-  return text;
-}
-
-// Three significant figures or so.
-std::string Short(double v) {
-  if (v >= 100) return Fixed(v, 0);
-  if (v >= 10) return Fixed(v, 1);
-  return Fixed(v, 2);
-}
 
 void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
