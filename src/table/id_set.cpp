@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace talvane {
 
@@ -13,22 +14,28 @@ std::uint32_t IdSets::Make() {
   return static_cast<std::uint32_t>(sets_.size() - 1);
 }
 
-void IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high) {
+bool IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high) {
   Set& s = sets_[set];
   // Sixteen bytes an id at most, and a few words for any section.
   if (!s.hashed && std::uint64_t{high} / 32 - low / 32 + 1 > 4 * (std::uint64_t{count} + 1) + 128) Rehash(s, count + 1);
   if (s.hashed) {
     if (4 * (std::size_t{count} + 1) > 3 * s.words) Rehash(s, count + 1);
-    Hash(s, id);
-    return;
+    return Hash(s, id);
   }
   Cover(s, id);
-  pool_[s.first + (id / 32 - s.base)] |= std::uint32_t{1} << (id % 32);
+  std::uint32_t& word = pool_[s.first + (id / 32 - s.base)];
+  const std::uint32_t bit = std::uint32_t{1} << (id % 32);
+  if ((word & bit) != 0) return false;
+  word |= bit;
+  return true;
 }
 
-void IdSets::Hash(Set& s, std::uint32_t id) noexcept {
-  if (id == kLastId) s.holds_last_id = true;
-  else pool_[s.first + SlotOf(s, id)] = id + 1;
+bool IdSets::Hash(Set& s, std::uint32_t id) noexcept {
+  if (id == kLastId) return !std::exchange(s.holds_last_id, true);
+  std::uint32_t& slot = pool_[s.first + SlotOf(s, id)];
+  if (slot == id + 1) return false;
+  slot = id + 1;
+  return true;
 }
 
 void IdSets::Resize(Set& s, std::size_t words, std::size_t keep_at) {

@@ -34,9 +34,10 @@ class IdSets {
     return w < s.words && ((pool_[s.first + w] >> (id % 32)) & 1u) != 0;
   }
 
-  // Adds `id`, not yet in the set, which holds `count` ids; `low` and
-  // `high` are its bounds with `id` included. Throws std::bad_alloc.
-  void Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high);
+  // Adds `id` unless the set holds it already; returns whether it was
+  // added. The set holds `count` ids; `low` and `high` are its bounds with
+  // `id` included. Throws std::bad_alloc.
+  bool Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high);
 
   void Release() noexcept {
     pool_.clear();
@@ -63,7 +64,8 @@ class IdSets {
     while (pool_[s.first + i] != 0 && pool_[s.first + i] != id + 1) i = (i + 1) & mask;
     return i;
   }
-  void Hash(Set& s, std::uint32_t id) noexcept;
+  // Files `id` in a hashed set; false if it is there already.
+  bool Hash(Set& s, std::uint32_t id) noexcept;
   // Gives the set `words` words, its old ones kept at `keep_at` words from
   // its start and the rest zero. Throws std::bad_alloc.
   void Resize(Set& s, std::size_t words, std::size_t keep_at);

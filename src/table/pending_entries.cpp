@@ -2,21 +2,22 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace talvane {
 
 bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std::uint32_t text) {
   SectionState& state = sections_[section];
   const bool between = state.count != 0 && id <= state.high && id >= state.low;
-  if (between && Contains(section, id)) return false;
+  if (between && (state.count == 1 || id == state.low || id == state.high)) return false;
   if (log_.size() >= UINT32_MAX - 1 || runs_.size() >= kNoRun - 1) throw std::bad_alloc();
-  // Room first, so that nothing below can fail half-way.
-  log_.make_room(log_.size() + 1);
-  if (last_section_ != section) runs_.make_room(runs_.size() + 1);
   if (between && state.set == kNoSet) MakeSet(state);
   const std::uint32_t low = state.count == 0 ? id : std::min(state.low, id);
   const std::uint32_t high = state.count == 0 ? id : std::max(state.high, id);
-  if (state.set != kNoSet) sets_.Add(state.set, id, state.count, low, high);
+  // One probe tells a duplicate and files a new id.
+  if (state.set != kNoSet && !sets_.Add(state.set, id, state.count, low, high)) return false;
+  log_.make_room(log_.size() + 1);
+  if (last_section_ != section) runs_.make_room(runs_.size() + 1);
 
   if (last_section_ != section) {
     runs_.push_back(Run{static_cast<std::uint32_t>(log_.size()), state.last_run});
@@ -28,6 +29,26 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
   state.high = high;
   ++state.count;
   return true;
+}
+
+void PendingEntries::SortById(std::vector<IdText>& items, std::vector<IdText>& spare) {
+  if (items.size() < 64) {
+    std::sort(items.begin(), items.end(), [](const IdText& a, const IdText& b) { return a.id < b.id; });
+    return;
+  }
+  std::size_t counts[4][256] = {};
+  for (const IdText& item : items) {
+    for (unsigned byte = 0; byte < 4; ++byte) ++counts[byte][(item.id >> (8 * byte)) & 0xffu];
+  }
+  spare.resize(items.size());
+  for (unsigned byte = 0; byte < 4; ++byte) {
+    std::size_t* const count = counts[byte];
+    if (count[(items.front().id >> (8 * byte)) & 0xffu] == items.size()) continue;  // one value: nothing moves
+    std::size_t at = 0;
+    for (std::size_t value = 0; value < 256; ++value) at += std::exchange(count[value], at);
+    for (const IdText& item : items) spare[count[(item.id >> (8 * byte)) & 0xffu]++] = item;
+    items.swap(spare);
+  }
 }
 
 // The section's ids so far, from its runs: made the first time an id falls

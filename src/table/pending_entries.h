@@ -87,6 +87,10 @@ class PendingEntries {
   };
 
   bool InsertAnywhere(std::uint32_t section, std::uint32_t id, std::uint32_t text);
+  // Sorts by id, `spare` lent as room: a radix sort, a byte at a time, for
+  // sections whose ids came in any order (scattered ids are the case
+  // that needs it, and a comparison sort mispredicts at every step there).
+  static void SortById(std::vector<IdText>& items, std::vector<IdText>& spare);
   void MakeSet(SectionState& state);
   std::size_t RunEnd(std::size_t run) const noexcept {
     return run + 1 < runs_.size() ? runs_[run + 1].first : log_.size();
@@ -110,6 +114,7 @@ template <class LayOut>
 void PendingEntries::Drain(LayOut lay_out) {
   sets_.Release();
   std::vector<IdText> scratch;
+  std::vector<IdText> spare;
   const auto by_id = [](const IdText& a, const IdText& b) { return a.id < b.id; };
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     const SectionState& state = sections_[s];
@@ -123,7 +128,7 @@ void PendingEntries::Drain(LayOut lay_out) {
     if (first == nullptr || !std::is_sorted(first, last, by_id)) {
       scratch.clear();
       ForEachEntry(state, [&](const IdText& e) { scratch.push_back(e); });
-      std::sort(scratch.begin(), scratch.end(), by_id);
+      SortById(scratch, spare);
       first = scratch.data();
       last = scratch.data() + scratch.size();
     }
