@@ -71,7 +71,9 @@ bool PendingEntries::Contains(std::uint32_t section, std::uint32_t id) const noe
   if (state.count == 0 || id > state.high || id < state.low) return false;
   if (state.count == 1 || id == state.low || id == state.high) return true;
   if (state.set != kNoSet) return sets_.Contains(state.set, id);
-  bool found = false;  // a look the load never takes: it makes the set first
+  // A reader that asks before the load has filed any id between: the load
+  // makes the set at the first such id, so this pass comes once a section.
+  bool found = false;
   ForEachEntry(state, [&](const IdText& e) { found = found || e.id == id; });
   return found;
 }
