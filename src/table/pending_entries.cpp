@@ -31,7 +31,7 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
   return true;
 }
 
-void PendingEntries::SortById(std::vector<IdText>& items, std::vector<IdText>& spare) {
+void PendingEntries::SortById(PodArray<IdText>& items, PodArray<IdText>& spare) {
   if (items.size() < 64) {
     std::sort(items.begin(), items.end(), [](const IdText& a, const IdText& b) { return a.id < b.id; });
     return;
@@ -40,14 +40,14 @@ void PendingEntries::SortById(std::vector<IdText>& items, std::vector<IdText>& s
   for (const IdText& item : items) {
     for (unsigned byte = 0; byte < 4; ++byte) ++counts[byte][(item.id >> (8 * byte)) & 0xffu];
   }
-  spare.resize(items.size());
+  spare.resize_uninitialized(items.size());
   for (unsigned byte = 0; byte < 4; ++byte) {
     std::size_t* const count = counts[byte];
-    if (count[(items.front().id >> (8 * byte)) & 0xffu] == items.size()) continue;  // one value: nothing moves
+    if (count[(items[0].id >> (8 * byte)) & 0xffu] == items.size()) continue;  // one value: nothing moves
     std::size_t at = 0;
     for (std::size_t value = 0; value < 256; ++value) at += std::exchange(count[value], at);
     for (const IdText& item : items) spare[count[(item.id >> (8 * byte)) & 0xffu]++] = item;
-    items.swap(spare);
+    std::swap(items, spare);
   }
 }
 

@@ -90,7 +90,7 @@ class PendingEntries {
   // Sorts by id, `spare` lent as room: a radix sort, a byte at a time, for
   // sections whose ids came in any order (scattered ids are the case
   // that needs it, and a comparison sort mispredicts at every step there).
-  static void SortById(std::vector<IdText>& items, std::vector<IdText>& spare);
+  static void SortById(PodArray<IdText>& items, PodArray<IdText>& spare);
   void MakeSet(SectionState& state);
   std::size_t RunEnd(std::size_t run) const noexcept {
     return run + 1 < runs_.size() ? runs_[run + 1].first : log_.size();
@@ -113,9 +113,10 @@ class PendingEntries {
 template <class LayOut>
 void PendingEntries::Drain(LayOut lay_out) {
   sets_.Release();
-  std::vector<IdText> scratch;
-  std::vector<IdText> spare;
+  PodArray<IdText> scratch;
+  PodArray<IdText> spare;
   const auto by_id = [](const IdText& a, const IdText& b) { return a.id < b.id; };
+  const auto by_falling_id = [](const IdText& a, const IdText& b) { return a.id > b.id; };
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     const SectionState& state = sections_[s];
     const IdText* first = nullptr;
@@ -125,12 +126,19 @@ void PendingEntries::Drain(LayOut lay_out) {
       first = log_.begin() + runs_[state.last_run].first;
       last = log_.begin() + RunEnd(state.last_run);
     }
-    if (first == nullptr || !std::is_sorted(first, last, by_id)) {
-      scratch.clear();
+    if (first != nullptr && !std::is_sorted(first, last, by_id) && std::is_sorted(first, last, by_falling_id)) {
+      // Numbered downwards: the run, backwards.
+      scratch.empty_keeping_room();
+      scratch.make_room(static_cast<std::size_t>(last - first));
+      for (const IdText* e = last; e != first;) scratch.push_back_within_capacity(*--e);
+      first = scratch.begin();
+      last = scratch.end();
+    } else if (first == nullptr || !std::is_sorted(first, last, by_id)) {
+      scratch.empty_keeping_room();
       ForEachEntry(state, [&](const IdText& e) { scratch.push_back(e); });
       SortById(scratch, spare);
-      first = scratch.data();
-      last = scratch.data() + scratch.size();
+      first = scratch.begin();
+      last = scratch.end();
     }
     lay_out(static_cast<std::uint32_t>(s), first, last);
   }

@@ -77,6 +77,8 @@ class PodArray {
     }
   }
   void clear() noexcept { *this = PodArray(); }
+  // No values, the room kept.
+  void empty_keeping_room() noexcept { size_ = 0; }
   // `size` values of all-zero bytes in place of the contents; throws
   // std::bad_alloc.
   void assign_zeros(std::size_t size) {
