@@ -45,4 +45,24 @@ mkdir -p "$WINEPREFIX"
     wine wineboot </dev/null >/dev/null 2>&1 9>&-
   fi
 ) 9>"$WINEPREFIX.lock"
+# Under load, Wine itself now and then dies of a segfault as a program
+# exits, after the program has done its work (seen in tests that printed
+# PASSED). CTest runs a failed test again (the Windows test presets), but
+# a crash while listing a program's tests at build time would fail the
+# build, so a listing is taken again, up to three times, and only the
+# last attempt's output is passed on.
+case " $* " in
+  *" --gtest_list_tests "*)
+    out=$(mktemp) err=$(mktemp)
+    trap 'rm -f "$out" "$err"' EXIT
+    for attempt in 1 2 3; do
+      status=0
+      wine "$@" >"$out" 2>"$err" </dev/null || status=$?
+      [ "$status" -eq 139 ] || break
+    done
+    cat "$out"
+    cat "$err" >&2
+    exit "$status"
+    ;;
+esac
 exec wine "$@"
