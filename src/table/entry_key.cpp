@@ -4,10 +4,8 @@ namespace talvane {
 
 void AppendFolded(std::string_view name, std::string& out) {
   const std::size_t start = out.size();
-  out.append(name);
-  for (std::size_t i = start; i < out.size(); ++i) {
-    out[i] = static_cast<char>(FoldAscii(static_cast<unsigned char>(out[i])));
-  }
+  out.resize(start + name.size());
+  FoldInto(name, out.data() + start);
 }
 
 std::string EntryKeyText(const EntryKey& key) {

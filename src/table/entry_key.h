@@ -85,6 +85,11 @@ inline bool FoldedNameEquals(std::string_view name, const char* folded) noexcept
   return FoldWord(LoadUpTo8(a, n)) == LoadUpTo8(folded, n) && folded[n] == '\0';
 }
 
+// Writes the folded form of `name` to `out` (name.size() bytes).
+inline void FoldInto(std::string_view name, char* out) noexcept {
+  for (const char c : name) *out++ = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
+}
+
 // Appends the folded form of `name` to `out`.
 void AppendFolded(std::string_view name, std::string& out);
 

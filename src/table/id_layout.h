@@ -78,10 +78,6 @@ class IdLayouts {
   // Reserve must have made room for them.
   IdRange Add(const IdText* first, const IdText* last) noexcept;
 
-  std::size_t memory_bytes() const noexcept {
-    return texts_.capacity() * sizeof(std::uint32_t) + blocks_.capacity() * sizeof(Block) +
-           sorted_ids_.capacity() * sizeof(std::uint32_t);
-  }
 
  private:
   enum Kind : std::uint32_t { kSlots = 0, kBitmap = 1, kSorted = 2 };

@@ -112,7 +112,10 @@ class PendingEntries {
 
 template <class LayOut>
 void PendingEntries::Drain(LayOut lay_out) {
+  // What the load no longer needs goes before the layouts take room: the
+  // id sets, and the log's unused tail (given back where it lies).
   sets_.Release();
+  log_.shrink_to_fit();
   PodArray<IdText> scratch;
   PodArray<IdText> spare;
   const auto by_id = [](const IdText& a, const IdText& b) { return a.id < b.id; };

@@ -61,8 +61,6 @@ class SectionIndex {
     slots_[static_cast<std::size_t>(&free_slot - slots_.data())] = Slot{hash, section + 1};
   }
 
-  std::size_t memory_bytes() const noexcept { return slots_.capacity() * sizeof(Slot); }
-  std::size_t slot_count() const noexcept { return slots_.size(); }
 
  private:
   void Resize(std::size_t size, std::uint64_t* steps);

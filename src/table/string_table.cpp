@@ -44,7 +44,7 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
 
   names_.resize_uninitialized(names_size);
   char* const folded = names_.data() + name_offset;
-  for (std::size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(FoldAscii(static_cast<unsigned char>(name[i])));
+  FoldInto(name, folded);
   std::memset(folded + name.size(), 0, 1 + kNamePadding);
   sections_.push_back(Section{static_cast<std::uint32_t>(name_offset), IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
@@ -79,8 +79,5 @@ void StringTable::Finish(std::size_t texts_used) {
   pending_.reset();
 }
 
-std::size_t StringTable::index_bytes() const noexcept {
-  return sections_.capacity() * sizeof(Section) + index_.memory_bytes() + ids_.memory_bytes();
-}
 
 }  // namespace talvane

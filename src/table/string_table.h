@@ -16,9 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "table/byte_buffer.h"
 #include "table/entry_key.h"
@@ -52,12 +50,11 @@ class StringTable {
 
   // The section whose folded name equals that of `name`, made if it does
   // not exist yet. Throws std::bad_alloc.
-  SectionRef AddSection(std::string_view name) { return AddSection(name, SectionNameHash(name)); }
+  SectionRef AddSection(std::string_view name) { return AddSection(name, HashOf(name)); }
 
   // The table's hash of a section name, with its index slot asked for
   // ahead of AddSection: a loader that hashes at the header has the slot at
   // hand when the first entry comes.
-  std::uint32_t SectionNameHash(std::string_view name) const noexcept { return HashOf(name); }
   std::uint32_t PrefetchSection(std::string_view name) const noexcept {
     const std::uint32_t hash = HashOf(name);
     index_.Prefetch(hash);
@@ -108,8 +105,6 @@ class StringTable {
     return text != kNoText ? texts_.data() + text : nullptr;
   }
 
-  // Bytes the table holds beyond its texts and names, for benchmarks.
-  std::size_t index_bytes() const noexcept;
   // Probe steps that filing sections has taken: a test hook that shows
   // the work of a load grow with its sections, never with their square.
   std::uint64_t section_probe_steps() const noexcept { return section_probe_steps_; }
