@@ -30,7 +30,7 @@
 #include "file_source.h"
 #include "key_code.h"
 #include "remark.h"
-#include "loader/line_shape.h"
+#include "line_shape.h"
 #include "loader/loader.h"
 #include "table/string_table.h"
 #include "text_encoding.h"

@@ -12,8 +12,8 @@
 #include "command_line.h"
 #include "diagnostics.h"
 #include "help_text.h"
-#include "loader/file_layer.h"
-#include "loader/load_status.h"
+#include "platform/file_layer.h"
+#include "platform/load_status.h"
 #include "output.h"
 
 namespace talvane_cli {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "loader/line_shape.h"
+#include "line_shape.h"
 
 namespace talvane_cli {
 

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "help_text.h"
+#include "load_status_text.h"
 
 #ifndef TALVANE_VERSION_TEXT
 #error "TALVANE_VERSION_TEXT comes from the CMake project version"

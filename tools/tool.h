@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 #include "output.h"
 
 namespace talvane_cli {

@@ -7,7 +7,7 @@
 // and the walk visits the list instead of scanning each line again. A
 // block is as many bytes as a size_t has bits, so that a mask is a machine
 // word on 32-bit builds too. With SSE2 a block takes a handful of 16-byte
-// compares; without it, a plain loop does. Nothing here reads outside the
+// compares (platform/cpu.h). Nothing here reads outside the
 // bytes it is given.
 #pragma once
 
@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/bit_count.h"
+#include "platform/cpu.h"
+
 
 namespace talvane {
 
@@ -26,26 +26,12 @@ namespace talvane {
 using BlockMask = std::size_t;
 inline constexpr std::size_t kBlockBytes = sizeof(BlockMask) * 8;
 
-inline bool IsMark(char c) noexcept { return c == '\n' || c == '\r' || c == '\0' || c == '='; }
-
 // The marks of the kBlockBytes bytes at `block`.
 inline BlockMask MarksOf(const char* block) noexcept {
   BlockMask marks = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i eq = _mm_set1_epi8('=');
   for (std::size_t at = 0; at < kBlockBytes; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, eq)));
-    // movemask gives 16 bits, as an int that is never negative.
-    marks |= static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << at;
+    marks |= static_cast<BlockMask>(MatchMask16(block + at, '\r', '\n', '\0', '=')) << at;
   }
-#else
-  for (std::size_t at = 0; at < kBlockBytes; ++at) marks |= static_cast<BlockMask>(IsMark(block[at])) << at;
-#endif
   return marks;
 }
 
@@ -57,16 +43,6 @@ inline BlockMask MarksOfTail(const char* block, std::size_t size) noexcept {
   std::memset(padded, ' ', kBlockBytes);
   if (size != 0) std::memcpy(padded, block, size);
   return MarksOf(padded);
-}
-
-// The bits set in a mask. std::popcount is a library call on targets
-// without a popcount instruction (baseline x86-64, i686).
-inline unsigned CountBits(BlockMask mask) noexcept {
-  constexpr BlockMask kOnes = ~BlockMask{0};
-  mask -= (mask >> 1) & (kOnes / 3);
-  mask = (mask & (kOnes / 15 * 3)) + ((mask >> 2) & (kOnes / 15 * 3));
-  mask = (mask + (mask >> 4)) & (kOnes / 255 * 15);
-  return static_cast<unsigned>((mask * (kOnes / 255)) >> (sizeof(BlockMask) - 1) * 8);
 }
 
 // The walk takes the text a stretch at a time: it lists where the marks

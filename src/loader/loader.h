@@ -12,12 +12,12 @@
 #include <new>
 #include <utility>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 #include "loader/line_walk.h"
-#include "loader/load_status.h"
+#include "platform/load_status.h"
 #include "loader/read_file.h"
 #include "loader/table_builder.h"
-#include "table/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "table/string_table.h"
 
 namespace talvane {

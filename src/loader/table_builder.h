@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "loader/line_walk.h"
-#include "table/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "table/string_table.h"
 
 namespace talvane {

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace talvane {
@@ -90,13 +89,6 @@ inline void FoldInto(std::string_view name, char* out) noexcept {
   for (const char c : name) *out++ = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
 }
 
-// Appends the folded form of `name` to `out`.
-void AppendFolded(std::string_view name, std::string& out);
-
 inline EntryKey BuildEntryKey(std::string_view section, std::uint32_t id) noexcept { return EntryKey{section, id}; }
-
-// The key as text, "menu_1": the folded name, "_", the id in unsigned
-// decimal. For people (diagnostics, dumps, tests); lookups never print keys.
-std::string EntryKeyText(const EntryKey& key);
 
 }  // namespace talvane

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+
+#include "platform/random_seed.h"
 
 namespace talvane {
 
@@ -13,6 +16,19 @@ std::uint64_t MomentEntropy() noexcept {
   const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   const auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   return MixBits(now ^ MixBits(where ^ MixBits(wall + tables_made.fetch_add(1, std::memory_order_relaxed))));
+}
+
+HashKey NewHashKey() noexcept {
+  HashKey key;
+  unsigned char bytes[16];
+  if (SystemRandomBytes(bytes, sizeof bytes)) {
+    std::memcpy(&key.k0, bytes, 8);
+    std::memcpy(&key.k1, bytes + 8, 8);
+    return key;
+  }
+  key.k0 = MomentEntropy() ^ MixBits(ProcessEntropy());
+  key.k1 = MixBits(key.k0 ^ ProcessEntropy());
+  return key;
 }
 
 }  // namespace talvane

@@ -82,7 +82,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
       std::uint32_t rank = 0;
       for (std::size_t b = base; b < blocks_.size(); ++b) {
         blocks_[b].rank = rank;
-        rank += static_cast<std::uint32_t>(std::popcount(blocks_[b].low) + std::popcount(blocks_[b].high));
+        rank += CountBits(blocks_[b].low) + CountBits(blocks_[b].high);
       }
       break;
     }

@@ -21,7 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "table/pod_array.h"
+#include "base/bit_count.h"
+#include "base/pod_array.h"
 
 namespace talvane {
 
@@ -57,7 +58,7 @@ class IdLayouts {
         const std::uint64_t bits = (std::uint64_t{block.high} << 32) | block.low;
         const std::uint64_t below = (std::uint64_t{1} << (index % 64)) - 1;
         if (((bits >> (index % 64)) & 1u) == 0) return kNoText;
-        return texts_[range.first + block.rank + PopCount(bits & below)];
+        return texts_[range.first + block.rank + CountBits(bits & below)];
       }
       default:
         return FindSorted(range, id);
@@ -91,14 +92,6 @@ class IdLayouts {
   };
 
   static Kind Choose(std::size_t count, std::uint64_t span) noexcept;
-  // Without the POPCNT instruction (not every x86 the library serves has
-  // it), std::popcount is a call into libgcc; this is a few inline steps.
-  static std::uint32_t PopCount(std::uint64_t x) noexcept {
-    x -= (x >> 1) & 0x5555555555555555ull;
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-    return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
-  }
   std::uint32_t FindSorted(const IdRange& range, std::uint32_t id) const noexcept;
 
   PodArray<std::uint32_t> texts_;  // every section's text offsets

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "table/hash_key.h"
-#include "table/pod_array.h"
+#include "base/pod_array.h"
 
 namespace talvane {
 

@@ -24,7 +24,7 @@
 
 #include "table/id_layout.h"
 #include "table/id_set.h"
-#include "table/pod_array.h"
+#include "base/pod_array.h"
 
 namespace talvane {
 

@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <algorithm>
 
-#include "table/pod_array.h"
+#include "base/pod_array.h"
+#include "platform/cpu.h"
 
 namespace talvane {
 
@@ -42,9 +43,7 @@ class SectionIndex {
 
   // Asks the processor to fetch the slot where a probe for `hash` starts.
   void Prefetch(std::uint32_t hash) const noexcept {
-#if defined(__GNUC__)
-    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32)]);
-#endif
+    if (!slots_.empty()) PrefetchForRead(&slots_[static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32)]);
   }
 
   // Makes room for one section more, keeping at most seven slots in ten

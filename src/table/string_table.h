@@ -18,12 +18,12 @@
 #include <optional>
 #include <string_view>
 
-#include "table/byte_buffer.h"
+#include "base/byte_buffer.h"
 #include "table/entry_key.h"
 #include "table/hash_key.h"
 #include "table/id_layout.h"
 #include "table/pending_entries.h"
-#include "table/pod_array.h"
+#include "base/pod_array.h"
 #include "table/section_hash.h"
 #include "table/section_index.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "loader/file_layer.h"
-#include "loader/load_status.h"
+#include "platform/file_layer.h"
+#include "platform/load_status.h"
 #include "loader/loader.h"
 #include "table/entry_key.h"
 #include "table/string_table.h"

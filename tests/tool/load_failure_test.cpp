@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "loader/file_layer.h"
-#include "loader/load_status.h"
+#include "platform/file_layer.h"
+#include "load_status_text.h"
 #include "output.h"
 #include "tool.h"
 

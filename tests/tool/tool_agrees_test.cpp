@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 #include "model/talvane_model.h"
 #include "output.h"
 #include "talvane_test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 #include "talvane_test_support.h"
 
 namespace talvane_test {

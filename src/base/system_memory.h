@@ -3,7 +3,7 @@
 //
 // Large blocks are mapped from the system itself, grown and shrunk where
 // they lie, and unmapped when freed: every byte the load gives back leaves
-// the process at once (system_memory_posix.cpp, system_memory_windows.cpp
+// the process at once (platform/posix/memory_pages.cpp, platform/windows/memory_pages.cpp
 // say how). glibc's malloc would serve such blocks from its heap once a few
 // large ones have been freed (its mapping threshold rises), and the heap
 // keeps what is freed there, so a load's transient arrays would stay in the

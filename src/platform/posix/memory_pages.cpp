@@ -2,7 +2,7 @@
 // where it lies by mremap (the kernel moves pages, not bytes).
 #include <sys/mman.h>
 
-#include "table/system_memory_platform.h"
+#include "platform/memory_pages.h"
 
 namespace talvane {
 

@@ -8,7 +8,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 
 namespace talvane {
 namespace {

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "table/system_memory.h"
+#include "base/system_memory.h"
 
 namespace talvane {
 

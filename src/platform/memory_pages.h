@@ -1,5 +1,5 @@
-// What table/system_memory.cpp asks of the system, one file per platform:
-// system_memory_posix.cpp, system_memory_windows.cpp.
+// What base/system_memory.cpp asks of the system, one file per platform:
+// platform/posix/memory_pages.cpp, platform/windows/memory_pages.cpp.
 #pragma once
 
 #include <cstddef>

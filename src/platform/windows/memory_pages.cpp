@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "table/system_memory_platform.h"
+#include "platform/memory_pages.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "loader/load_status.h"
+#include "load_status_text.h"
 
 namespace talvane {
 

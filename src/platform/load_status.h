@@ -17,7 +17,4 @@ enum class LoadStatus {
   kOpenError,       // any other refusal to open
 };
 
-// A short English phrase for people: "no such file", "not a regular file".
-const char* DescribeLoadStatus(LoadStatus status) noexcept;
-
 }  // namespace talvane

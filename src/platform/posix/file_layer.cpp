@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "loader/file_layer.h"
+#include "platform/file_layer.h"
 
 namespace talvane {
 namespace {

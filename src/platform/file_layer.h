@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "loader/load_status.h"
+#include "platform/load_status.h"
 
 namespace talvane {
 

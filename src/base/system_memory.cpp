@@ -1,9 +1,9 @@
-#include "table/system_memory.h"
+#include "base/system_memory.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "table/system_memory_platform.h"
+#include "platform/memory_pages.h"
 
 namespace talvane {
 
