@@ -67,7 +67,7 @@ const
 function TalvaneGet(Handle: TTalvaneHandle; const Section: AnsiString; Id: Cardinal;
   const Default: AnsiString): AnsiString;
 var
-  Capacity, Length: Cardinal;
+  Capacity, Count: Cardinal;
   Text: PAnsiChar;
 begin
   Capacity := FirstCapacity;
@@ -82,12 +82,12 @@ begin
     end;
     { The copy ends at its NUL. Texts hold no NUL, so a copy short of
       Capacity-1 bytes is whole; a full one may have been cut. }
-    Length := 0;
-    while Text[Length] <> #0 do
-      Inc(Length);
-    if (Length < Capacity - 1) or (Capacity = LargestCapacity) then
+    Count := 0;
+    while Text[Count] <> #0 do
+      Inc(Count);
+    if (Count < Capacity - 1) or (Capacity = LargestCapacity) then
     begin
-      SetLength(Result, Length);
+      SetLength(Result, Count);
       Exit;
     end;
     if Capacity > LargestCapacity div 2 then
