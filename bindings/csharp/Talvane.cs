@@ -1,0 +1,196 @@
+// Talvane.cs -- numbered texts from a Talvane resource file, for .NET and mono.
+//
+//     using (var texts = Talvane.Table.Load("texts.txt"))
+//     {
+//         string open = texts.Get("Menu", 1, "Open");   // the default when there is no entry
+//         byte[] raw = texts.GetBytes("Menu", 1);       // the bytes as filed, or null
+//     }
+//
+// Add this file to the host's project. It calls the native library by the
+// name "talvane": Windows finds Talvane.dll beside the program (the DLL must
+// be the one of the process's size: a 32-bit process loads only the 32-bit
+// DLL), mono and .NET on Linux find libtalvane.so on LD_LIBRARY_PATH or in
+// the system's library folders. A system that has only libtalvane.so.1 (no
+// development package) needs a mono <dllmap> from "talvane" to it; see
+// docs/hosts.md.
+//
+// Texts are bytes in the file. A table has an Encoding (UTF-8 unless Load is
+// told otherwise): section names are written in it, and Get reads texts
+// with it.
+
+using System;
+using System.IO;
+using System.Runtime.InteropServices;
+using System.Text;
+
+namespace Talvane
+{
+    /// <summary>The texts of one loaded resource file.</summary>
+    /// <remarks>
+    /// Lookups may run on several threads at once. Dispose may come from any
+    /// thread: the handle is released after the lookups already running on
+    /// it, and later lookups throw ObjectDisposedException.
+    /// </remarks>
+    public sealed class Table : IDisposable
+    {
+        // The first buffer of a lookup; most texts fit. A longer text comes
+        // back cut, and the lookup asks again with a buffer twice as large.
+        internal const uint FirstCapacity = 256;
+        // The largest byte array that .NET makes.
+        const uint LargestCapacity = 0x7FFFFFC7;
+
+        readonly TableHandle handle;
+
+        Table(TableHandle handle, string path, Encoding encoding)
+        {
+            this.handle = handle;
+            Path = path;
+            Encoding = encoding;
+        }
+
+        /// <summary>The file the texts were loaded from.</summary>
+        public string Path { get; }
+
+        /// <summary>How section names are written and texts read: the encoding the file was saved in.</summary>
+        public Encoding Encoding { get; }
+
+        /// <summary>Loads a resource file whole; its texts are read as UTF-8.</summary>
+        /// <exception cref="IOException">The file does not load.</exception>
+        public static Table Load(string path)
+        {
+            return Load(path, new UTF8Encoding(false));
+        }
+
+        /// <summary>Loads a resource file whole; its texts are read in <paramref name="encoding"/>.</summary>
+        /// <exception cref="IOException">
+        /// The file does not load: it is missing, cannot be read, is not a
+        /// regular file, or is 4 GiB or more (the library does not tell which).
+        /// </exception>
+        public static Table Load(string path, Encoding encoding)
+        {
+            if (path == null)
+                throw new ArgumentNullException(nameof(path));
+            if (encoding == null)
+                throw new ArgumentNullException(nameof(encoding));
+            if (path.IndexOf('\0') >= 0)
+                throw new ArgumentException("The path holds a NUL character.", nameof(path));
+            TableHandle handle;
+            try
+            {
+                handle = NativeMethods.InitTalvane(path);
+            }
+            catch (ArgumentException e)  // a character the ANSI code page cannot write
+            {
+                throw new IOException($"Talvane cannot load the resource file '{path}': its name cannot be written in this system's ANSI code page.", e);
+            }
+            if (handle.IsInvalid)
+            {
+                handle.Dispose();
+                throw new IOException($"Talvane cannot load the resource file '{path}' (missing, unreadable, not a regular file, or 4 GiB or more).");
+            }
+            return new Table(handle, path, encoding);
+        }
+
+        /// <summary>The text filed under (section, id) as bytes, or null when there is none.</summary>
+        /// <remarks>A-Z match a-z in section names, and spaces around them do not count.</remarks>
+        public byte[] GetBytes(string section, uint id)
+        {
+            if (section == null)
+                throw new ArgumentNullException(nameof(section));
+            return Find(Encoding.GetBytes(section), id);
+        }
+
+        /// <summary>The text filed under (section, id) as bytes, or null; the section name is given as bytes.</summary>
+        public byte[] GetBytes(byte[] section, uint id)
+        {
+            if (section == null)
+                throw new ArgumentNullException(nameof(section));
+            return Find(section, id);
+        }
+
+        /// <summary>The text filed under (section, id), read in the table's Encoding, or <paramref name="defaultText"/>.</summary>
+        public string Get(string section, uint id, string defaultText = null)
+        {
+            byte[] text = GetBytes(section, id);
+            return text == null ? defaultText : Encoding.GetString(text);
+        }
+
+        /// <summary>Gives the texts back to the library. Disposing again does nothing.</summary>
+        public void Dispose()
+        {
+            handle.Dispose();
+        }
+
+        byte[] Find(byte[] name, uint id)
+        {
+            if (Array.IndexOf(name, (byte)0) >= 0)
+                throw new ArgumentException("The section name holds a NUL byte.", "section");
+            if (handle.IsClosed)
+                throw new ObjectDisposedException(nameof(Table), $"The table of '{Path}' is disposed.");
+            byte[] section = new byte[name.Length + 1];  // NUL-terminated
+            Array.Copy(name, section, name.Length);
+            uint capacity = FirstCapacity;
+            while (true)
+            {
+                byte[] buffer = new byte[capacity];
+                // Passing the SafeHandle holds it for the call: a Dispose on
+                // another thread waits to release it until the call is over.
+                if (NativeMethods.GetResourceString(handle, section, id, buffer, capacity, null) == 0)
+                    return null;
+                // The copy ends at its NUL. Texts hold no NUL, so a copy short
+                // of capacity-1 bytes is whole; a full one may have been cut.
+                int length = Array.IndexOf(buffer, (byte)0);
+                if (length < capacity - 1 || capacity == LargestCapacity)
+                {
+                    byte[] text = new byte[length];
+                    Array.Copy(buffer, text, length);
+                    return text;
+                }
+                capacity = capacity > LargestCapacity / 2 ? LargestCapacity : capacity * 2;
+            }
+        }
+    }
+
+    /// <summary>A handle from InitTalvane, released once by ReleaseTalvane.</summary>
+    internal sealed class TableHandle : SafeHandle
+    {
+        public TableHandle() : base(IntPtr.Zero, true)
+        {
+        }
+
+        public override bool IsInvalid
+        {
+            get { return handle == IntPtr.Zero; }
+        }
+
+        protected override bool ReleaseHandle()
+        {
+            NativeMethods.ReleaseTalvane(handle);
+            return true;
+        }
+    }
+
+    /// <summary>The library's three functions, as include/talvane.h declares them.</summary>
+    internal static class NativeMethods
+    {
+        // "talvane": Talvane.dll on Windows (names are not case-sensitive
+        // there), libtalvane.so elsewhere. The exports are cdecl on 32-bit
+        // Windows too.
+        const string Library = "talvane";
+
+        // The path goes to the system's byte (ANSI) file functions: in the
+        // ANSI code page on Windows, in UTF-8 elsewhere. No best-fit
+        // look-alikes: a character the code page lacks fails the load.
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true,
+                   CharSet = CharSet.Ansi, BestFitMapping = false, ThrowOnUnmappableChar = true)]
+        internal static extern TableHandle InitTalvane([MarshalAs(UnmanagedType.LPStr)] string path);
+
+        // Section and texts are bytes: NUL-terminated arrays, pinned for the call.
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern int GetResourceString(TableHandle handle, [In] byte[] section, uint id,
+                                                     [Out] byte[] buffer, uint capacity, [In] byte[] defaultText);
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl, ExactSpelling = true)]
+        internal static extern void ReleaseTalvane(IntPtr handle);
+    }
+}
