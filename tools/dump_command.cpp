@@ -12,7 +12,8 @@
 // message on standard error say that the dump is cut short. JSON is closed
 // all the same, so that the output is still valid JSON: holding the whole
 // dump back until the load is done would double the memory that it needs,
-// and so make it fail sooner.
+// and so make it fail sooner. Memory runs out only in the load, between two
+// entries: writing an entry asks for none (output.h), so none is cut in two.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -86,9 +87,9 @@ class EntryWriter {
   // end of an empty table, so that a file that cannot be read prints none.
   void Begin() {
     if (begun_) return;
-    begun_ = true;
     if (format_ == DumpFormat::kTsv) out_ << "line\tsection\tid\ttext\n";
     if (format_ == DumpFormat::kJson) out_ << '[';
+    begun_ = true;
   }
 
   Output& out_;
