@@ -78,7 +78,7 @@ struct LoadedFile {
   std::vector<EntryPlace> entries;        // those the table keeps, remarks left out
   std::unordered_set<KeyCode, KeyCodeHash> remarks;  // keys the table gives a remark for
   std::optional<Utf16> utf16;
-  std::vector<HiddenHeader> hidden_headers;
+  std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
   Utf8Survey encoding;                     // of the whole file
   std::optional<Place> first_not_utf8;     // the first byte of a text that is not UTF-8
   std::optional<Place> first_non_ascii;    // the first byte of a text that is not ASCII
@@ -94,7 +94,14 @@ struct LoadedFile {
 class PlaceSink {
  public:
   static constexpr bool kCountLines = true;
-  PlaceSink(LoadedFile& file, talvane::TableBuilder& builder) : file_(file), builder_(builder) {}
+  // `base`, for a translation: the base, whose sections a hidden header
+  // may have been meant to open. Only the first such header of each of
+  // them is kept, so that a file of look-alikes costs no more than the
+  // base has sections.
+  PlaceSink(LoadedFile& file, talvane::TableBuilder& builder, const LoadedFile* base)
+      : file_(file), builder_(builder), base_(base) {
+    if (base_ != nullptr) hinted_.assign(base_->table.section_count(), false);
+  }
 
   void OnHeader(const talvane::Line& line, std::string_view name) {
     file_.headers.emplace_back(name);
@@ -123,6 +130,7 @@ class PlaceSink {
   static std::uint64_t ColumnOf(std::size_t offset) noexcept { return static_cast<std::uint64_t>(offset) + 1; }
 
   void NoteHiddenHeader(const talvane::Line& line) {
+    if (base_ == nullptr) return;
     std::size_t start = 0;
     while (start < line.text.size() && line.text[start] == ' ') ++start;
     const std::string_view rest = line.text.substr(start);
@@ -136,9 +144,7 @@ class PlaceSink {
       why = "a UTF-16 byte-order mark before it";
     }
     if (mark != 0) {
-      if (const auto name = talvane::HeaderNameOf(rest.substr(mark))) {
-        file_.hidden_headers.push_back({line.number, ColumnOf(start), std::string(*name), why});
-      }
+      if (const auto name = talvane::HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
       return;
     }
     const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
@@ -156,7 +162,14 @@ class PlaceSink {
                                 : line.text.substr(open + 1);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    file_.hidden_headers.push_back({line.number, ColumnOf(look.at), std::string(name), why});
+    KeepHiddenHeader(line, look.at, name, why);
+  }
+
+  void KeepHiddenHeader(const talvane::Line& line, std::size_t at, std::string_view name, std::string_view why) {
+    const auto section = base_->table.SectionOf(name);
+    if (!section || hinted_[*section]) return;
+    hinted_[*section] = true;
+    file_.hidden_headers.push_back({line.number, ColumnOf(at), std::string(name), why});
   }
 
   void NoteEncoding(const talvane::Line& line, std::string_view text) {
@@ -177,15 +190,17 @@ class PlaceSink {
 
   LoadedFile& file_;
   talvane::TableBuilder& builder_;
+  const LoadedFile* base_;
+  std::vector<bool> hinted_;  // by section of the base: a hidden header for it is kept
 };
 
-talvane::LoadStatus Load(FileSource& source, LoadedFile* file) {
+talvane::LoadStatus Load(FileSource& source, LoadedFile* file, const LoadedFile* base = nullptr) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) return status;
   return talvane::LoadFromBuffer(std::move(bytes), file->table, [&](talvane::TableBuilder& builder) {
     file->utf16 = DetectUtf16(builder.text());
     file->encoding = SurveyUtf8(builder.text());
-    return PlaceSink(*file, builder);
+    return PlaceSink(*file, builder, base);
   });
 }
 
@@ -373,7 +388,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < files.size(); ++i) {
     FileSource source(files[i], context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
-    if (const auto status = Load(source, translation.get()); status != talvane::LoadStatus::kOk) {
+    if (const auto status = Load(source, translation.get(), &base); status != talvane::LoadStatus::kOk) {
       worst = std::max(worst, ReportLoadFailure(context, source.argument(), status));
       continue;
     }
