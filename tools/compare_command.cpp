@@ -15,11 +15,11 @@
 // for them, and check warns about them. Every diagnostic about an entry
 // names it ([Menu] 2), and in JSON carries its "section" and "id".
 //
-// Two causes make many entries missing at once, and get a note of their
-// own at the translation's line that caused them: a section header that is
-// not one (a byte-order mark before it, a tab, text after "]"), and a
-// translation in another encoding than the base (UTF-8 against CP1252) is
-// a warning, as a program reads both in one.
+// A section header of the translation that the walk does not read (a
+// byte-order mark before it, a tab, text after "]") makes many entries
+// missing at once: a note at its line says so, once for each section of
+// the base that lacks entries. A translation in another encoding than the
+// base (UTF-8 against CP1252) is a warning: a program reads both in one.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -42,8 +42,9 @@ inline std::optional<Utf16> DetectUtf16(std::string_view file) noexcept {
   // endian: at an even one.
   if ((nul % 2 == 1) != (*encoding == Utf16::kLittleEndian)) return std::nullopt;
   std::string_view read = file.substr(0, nul);
-  if (!read.empty() && read.back() == '\n') read.remove_suffix(1);  // "\n" of the first line, in little-endian
-  if (read.find('\n') != std::string_view::npos) return std::nullopt;
+  // The line end of the first line, in little-endian, whose NUL follows it.
+  if (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.remove_suffix(1);
+  if (read.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
   return encoding;
 }
 

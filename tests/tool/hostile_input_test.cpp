@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_layer.h"
 #include "output.h"
+#include "text_encoding.h"
 #include "tool.h"
 
 namespace {
@@ -117,6 +119,34 @@ TEST(CraftedIds, CompareMatchesEveryEntry) {
   const ToolResult result = RunInMemory(files, {"compare", "base.txt", "de.txt", "--quiet"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "de.txt: 60000 warnings, 0 notes; 60000 of the 60000 entries of 'base.txt', 0 entries not in it\n");
+}
+
+// UTF-16 is what the library cannot read: a file whose NUL, half of its
+// first character or line end, ends the text before anything is read. Two
+// bytes FF FE before single-byte text are no UTF-16 to the library, which
+// reads the file's entries.
+TEST(Utf16, IsDetectedAsTheLibraryReadsTheFile) {
+  using talvane_cli::Utf16;
+  struct Case {
+    std::string bytes;
+    std::optional<Utf16> detected;
+  };
+  const std::vector<Case> cases{
+      {std::string("\xFF\xFE[\0M\0]\0\n\0", 10), Utf16::kLittleEndian},
+      {std::string("\xFE\xFF\0[\0M\0]\0\n", 10), Utf16::kBigEndian},
+      {std::string("[\0M\0", 4), Utf16::kLittleEndian},
+      {std::string("\0[\0M", 4), Utf16::kBigEndian},
+      {std::string("\xFF\xFE\x2D\x4E\n\0", 6), Utf16::kLittleEndian},      // U+4E2D, then LF
+      {std::string("\xFF\xFE\x2D\x4E\r\0\n\0", 8), Utf16::kLittleEndian},  // CR LF
+      {"\xFF\xFE[Menu]\n1=Open\n", std::nullopt},                              // no NUL at all
+      {std::string("\xFF\xFE[Menu]\n1=Open\n2=x\0", 20), std::nullopt},       // a NUL lines later
+      {std::string("\xFF\xFE[Me]\0", 7), std::nullopt},                         // at an even offset
+      {"[Menu]\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(talvane_cli::DetectUtf16(c.bytes), c.detected);
+  }
 }
 
 }  // namespace
