@@ -9,6 +9,12 @@
 #
 # BIN_DIR holds talvane_bench and talvane (default build/release/bin).
 # --quick: small files, for CI (the ratios of tiny files say little).
+#
+# Then `talvane compare FILE FILE` on two shapes made here: ids that are all
+# multiples of the bucket count that libstdc++ gives a hash table reserved
+# for as many entries (30727 for 30000, 62233 for 60000; its hash of an
+# integer is the integer, so they share one bucket), and a placeholder of a
+# high position (%4096$d) in every text.
 set -euo pipefail
 
 quick=0
@@ -76,4 +82,22 @@ for shape in colliding-names one-entry headers-only step-1000 falling-ids one-id
     printf '| %s | %s | %s | %.3f | %s | %.3f | %s |\n' "$shape" "$command" "$small_mb" "$small_s" "$large_mb" \
       "$large_s" "$(ratio "$small_s" "$large_s")"
   done
+done
+
+# compare: the shapes are written here, at sizes of their own.
+crafted_ids() { awk -v n="$1" -v p="$2" 'BEGIN { print "[M]"; for (k = 1; k <= n; k++) printf "%.0f=b\n", k * p }'; }
+high_placeholder() { awk -v n="$1" 'BEGIN { print "[M]"; for (k = 1; k <= n; k++) printf "%d=%%4096$d\n", k }'; }
+if [ "$quick" = 1 ]; then placeholders=(10000 20000); else placeholders=(100000 200000); fi
+for shape in crafted-ids high-placeholder; do
+  if [ "$shape" = crafted-ids ]; then
+    crafted_ids 30000 30727 >"$work/small.txt"
+    crafted_ids 60000 62233 >"$work/large.txt"
+  else
+    high_placeholder "${placeholders[0]}" >"$work/small.txt"
+    high_placeholder "${placeholders[1]}" >"$work/large.txt"
+  fi
+  small_s=$(seconds "$tool" compare "$work/small.txt" "$work/small.txt" --quiet)
+  large_s=$(seconds "$tool" compare "$work/large.txt" "$work/large.txt" --quiet)
+  printf '| %s | compare | %s | %.3f | %s | %.3f | %s |\n' "$shape" "$(megabytes "$work/small.txt")" "$small_s" \
+    "$(megabytes "$work/large.txt")" "$large_s" "$(ratio "$small_s" "$large_s")"
 done

@@ -53,6 +53,12 @@ class Reporter {
   void ReportFrom(std::uint64_t line) noexcept { from_ = line; }
   void ReportUntil(std::uint64_t line) noexcept { until_ = line; }
   std::uint64_t until() const noexcept { return until_; }
+  // Nothing more about this file, in this walk or the next.
+  void Silence() noexcept {
+    until_ = 0;
+    silenced_ = true;
+  }
+  bool silenced() const noexcept { return silenced_; }
   bool strict() const noexcept { return diagnostics_.strict(); }
 
   template <class Message>
@@ -69,6 +75,7 @@ class Reporter {
   std::string_view file_;
   std::uint64_t from_ = 0;
   std::uint64_t until_ = kNoLine;
+  bool silenced_ = false;
 };
 
 // The keys that have dropped duplicates: collected by the first walk, then
@@ -165,9 +172,16 @@ class CheckSink {
  public:
   static constexpr bool kCountLines = true;
 
+  // With `note_non_utf8`, a text with bytes that are not UTF-8 is noted:
+  // the rest of the file is UTF-8.
   CheckSink(talvane::StringTable& table, talvane::TableBuilder& builder, Reporter& report, DuplicateKeys& duplicates,
-            Walk walk)
-      : table_(table), builder_(builder), report_(report), duplicates_(duplicates), walk_(walk) {}
+            Walk walk, bool note_non_utf8)
+      : table_(table),
+        builder_(builder),
+        report_(report),
+        duplicates_(duplicates),
+        walk_(walk),
+        note_non_utf8_(note_non_utf8) {}
 
   void OnHeader(const Line& line, std::string_view name) {
     // Every header makes its section in this table (a load makes them at
@@ -208,6 +222,7 @@ class CheckSink {
       const bool explained = ReportByteOrderMark(line, fate, false) || ReportHeaderLookalike(line, fate);
       if (!explained) ReportIdText(line, id_text, id);
       ReportTextEdges(line, text);
+      if (note_non_utf8_) ReportNonUtf8(line, text);
     }
 
     const bool added = builder_.OnEntry(line, id_text, id, text);
@@ -271,17 +286,31 @@ class CheckSink {
     return static_cast<std::uint64_t>(at - line.text.data()) + 1;
   }
 
-  // A UTF-8 byte-order mark at the start of the line (after spaces).
+  // A UTF-8 byte-order mark at the start of the line (after spaces), or a
+  // UTF-16 one at the start of a file that is no UTF-16 to the library
+  // (DetectUtf16): its lines are read, the first with two bytes in front.
   // Returns whether it explained the line whole: it hid a header. With
   // `only_hiding`, one that hides nothing (before prose) is not reported.
   bool ReportByteOrderMark(const Line& line, const Fate& fate, bool only_hiding) {
     const std::size_t start = FirstNonSpace(line.text);
     const std::string_view rest = line.text.substr(start);
-    if (!talvane::StartsWithByteOrderMark(rest)) return false;
-    const auto name = talvane::HeaderNameOf(rest.substr(talvane::kUtf8ByteOrderMark.size()));
+    std::string_view mark;
+    if (talvane::StartsWithByteOrderMark(rest)) {
+      mark = talvane::kUtf8ByteOrderMark;
+    } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
+      mark = rest.substr(0, 2);
+    } else {
+      return false;
+    }
+    const bool utf8 = mark.size() == talvane::kUtf8ByteOrderMark.size();
+    const auto name = talvane::HeaderNameOf(rest.substr(mark.size()));
     if (!name && only_hiding) return false;
     report_.Warning(line.number, start + 1, "byte-order-mark", [&](Output& out) {
-      out << "UTF-8 byte-order mark";
+      if (utf8) {
+        out << "UTF-8 byte-order mark";
+      } else {
+        out << "UTF-16 byte-order mark (" << (mark[0] == '\xFF' ? "FF FE" : "FE FF") << ')';
+      }
       if (line.number == 1 && start == 0) out << " at the start of the file";
       if (name) {
         out << " hides the section header '[";
@@ -289,7 +318,7 @@ class CheckSink {
         out << "]'; the line is ";
         WriteFate(out, fate);
       } else {
-        out << "; the format reads it as three bytes of the line";
+        out << "; the format reads it as " << (utf8 ? "three" : "two") << " bytes of the line";
       }
     });
     return name.has_value();
@@ -367,11 +396,23 @@ class CheckSink {
     });
   }
 
+  // A text in another encoding than the rest of the file: pasted from a
+  // file in CP1252, say. A program shows it in the one code page it uses
+  // for them all, so it comes out garbled there.
+  void ReportNonUtf8(const Line& line, std::string_view text) {
+    const std::size_t at = FirstInvalidUtf8(text);
+    if (at == std::string_view::npos) return;
+    report_.Note(line.number, ColumnOf(line, text.data() + at), "text-not-utf8", [&](Output& out) {
+      WriteQuoted(out << "text has bytes that are not UTF-8, in a file that is otherwise UTF-8: ", text.substr(at));
+    });
+  }
+
   talvane::StringTable& table_;
   talvane::TableBuilder& builder_;
   Reporter& report_;
   DuplicateKeys& duplicates_;
   Walk walk_;
+  bool note_non_utf8_;
   talvane::StringTable::SectionRef section_ = 0;
   std::string section_name_;               // the current header's name, as written
   std::vector<std::uint64_t> first_lines_;  // by section: the line of its first header
@@ -395,10 +436,11 @@ talvane::LoadStatus WalkOnce(FileSource& source, Reporter& report, DuplicateKeys
       if (const auto utf16 = DetectUtf16(builder.text())) {
         // Nothing after this says anything the author can use.
         report.Warning(1, 1, "utf16-file", [&](Output& out) { WriteUtf16Advice(out, *utf16); });
-        report.ReportUntil(0);
+        report.Silence();
       }
     }
-    return CheckSink(table, builder, report, duplicates, walk);
+    const Utf8Survey survey = SurveyUtf8(builder.text());
+    return CheckSink(table, builder, report, duplicates, walk, survey.multibyte && survey.invalid);
   });
   counts->entries = table.entry_count();
   counts->sections = table.section_count();
@@ -414,7 +456,7 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, source.argument(), status);
   }
-  if (!duplicates.empty()) {
+  if (!duplicates.empty() && !report.silenced()) {
     duplicates.PrepareWinners();
     report.ReportFrom(report.until());
     report.ReportUntil(kNoLine);
@@ -424,7 +466,9 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
       return ReportLoadFailure(context, source.argument(), status);
     }
     if (counts.size != first_size) {
-      context.err << "talvane: '" << source.argument() << "' changed while it was checked\n";
+      context.err << "talvane: '";
+      WriteFileName(context.err, source.argument());
+      context.err << "' changed while it was checked\n";
       return kExitFailure;
     }
   }

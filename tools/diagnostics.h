@@ -4,7 +4,13 @@
 //   text  FILE:LINE:COLUMN: warning: MESSAGE   and a summary line per file
 //   json  {"file": ..., "line": ..., "column": ..., "severity": "warning",
 //          "code": "duplicate-entry", "message": ...}   one object a line,
-//          no summary
+//          no summary; compare adds "section" and "id" for the entry it
+//          compared
+//
+// A file name is written as escape.h writes names: a line end or a byte
+// that is not UTF-8 in it cannot break the line or the JSON. In JSON, a
+// name that is not UTF-8 has "file_hex" after "file", with its bytes, as
+// a section that is not has "section_hex".
 //
 // Codes are stable: tools match on them, not on the message, which may be
 // reworded. A message is made in a buffer first, so that either form can
@@ -12,14 +18,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "escape.h"
 #include "output.h"
 
 namespace talvane_cli {
 
 enum class Severity { kWarning, kNote };
 enum class DiagnosticFormat { kText, kJson };
+
+// The entry that a diagnostic is about: its section's name as written, and
+// its id.
+struct EntryKey {
+  std::string_view section;
+  std::uint32_t id = 0;
+};
 
 class Diagnostics {
  public:
@@ -33,11 +48,16 @@ class Diagnostics {
   template <class Message>
   void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
               std::string_view code, Message&& message) {
+    Report(file, line, column, severity, code, std::nullopt, message);
+  }
+  template <class Message>
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
+              std::string_view code, std::optional<EntryKey> entry, Message&& message) {
     ++(severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_) return;
     message_.Clear();
     message(static_cast<Output&>(message_));
-    Write(file, line, column, severity, code, message_.text());
+    Write(file, line, column, severity, code, entry, message_.text());
   }
 
   std::uint64_t warnings() const noexcept { return warnings_; }
@@ -52,7 +72,8 @@ class Diagnostics {
   bool Summary(std::string_view file, Rest&& rest) {
     const bool failed = warnings_ != 0 || (strict_ && notes_ != 0);
     if (format_ == DiagnosticFormat::kText) {
-      out_ << file << ": ";
+      WriteFileName(out_, file);
+      out_ << ": ";
       WriteCount(out_, warnings_, "warning", "warnings");
       out_ << ", ";
       WriteCount(out_, notes_, "note", "notes");
@@ -69,7 +90,7 @@ class Diagnostics {
 
  private:
   void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
-             std::string_view code, std::string_view message);
+             std::string_view code, std::optional<EntryKey> entry, std::string_view message);
 
   Output& out_;
   DiagnosticFormat format_;

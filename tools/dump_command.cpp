@@ -4,7 +4,16 @@
 // builder that writes each entry the moment the table takes it. An entry
 // that the table refuses (a later duplicate) is not written, so the dump is
 // exactly the table, in file order; and since nothing is collected, a dump
-// of millions of entries needs no more memory than a load.
+// of millions of entries needs no more memory than a load. FILE "-" is
+// standard input.
+//
+// When a load fails part way (memory runs out in a file of millions of
+// entries), what was written stays written, and the exit status (2) and the
+// message on standard error say that the dump is cut short. JSON is closed
+// all the same, so that the output is still valid JSON: holding the whole
+// dump back until the load is done would double the memory that it needs,
+// and so make it fail sooner. Memory runs out only in the load, between two
+// entries: writing an entry asks for none (output.h), so none is cut in two.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,6 +22,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "escape.h"
+#include "file_source.h"
 #include "loader/loader.h"
 #include "table/string_table.h"
 
@@ -52,14 +62,10 @@ class EntryWriter {
         out_ << '\n';
         break;
       case DumpFormat::kJson:
-        out_ << (first_ ? "\n" : ",\n") << "  {\"line\": " << line << ", \"section\": \"";
-        WriteEscaped(out_, section, Escaping::kJson);
-        out_ << '"';
-        WriteHexUnlessUtf8("section_hex", section);
-        out_ << ", \"id\": " << id << ", \"text\": \"";
-        WriteEscaped(out_, text, Escaping::kJson);
-        out_ << '"';
-        WriteHexUnlessUtf8("text_hex", text);
+        out_ << (first_ ? "\n" : ",\n") << "  {\"line\": " << line << ", ";
+        WriteJsonMember(out_, "section", section);
+        out_ << ", \"id\": " << id << ", ";
+        WriteJsonMember(out_, "text", text);
         out_ << '}';
         break;
     }
@@ -71,21 +77,19 @@ class EntryWriter {
     if (format_ == DumpFormat::kJson) out_ << (first_ ? "]\n" : "\n]\n");
   }
 
+  // After a failed load: closes what was begun, and begins nothing.
+  void Abandon() {
+    if (begun_) End();
+  }
+
  private:
   // The header row or the bracket, once: at the first entry, or at the
   // end of an empty table, so that a file that cannot be read prints none.
   void Begin() {
     if (begun_) return;
-    begun_ = true;
     if (format_ == DumpFormat::kTsv) out_ << "line\tsection\tid\ttext\n";
     if (format_ == DumpFormat::kJson) out_ << '[';
-  }
-
-  void WriteHexUnlessUtf8(std::string_view member, std::string_view bytes) {
-    if (IsValidUtf8(bytes)) return;
-    out_ << ", \"" << member << "\": \"";
-    WriteHex(out_, bytes);
-    out_ << '"';
+    begun_ = true;
   }
 
   Output& out_;
@@ -138,11 +142,23 @@ int RunDump(Context& context, const std::vector<std::string>& args) {
   const std::string& path = parsed->positionals[0];
 
   EntryWriter writer(context.out, static_cast<DumpFormat>(*format));
-  talvane::StringTable table;
-  const auto status = talvane::LoadFromFile(path.c_str(), context.files, table, [&](talvane::TableBuilder& builder) {
-    return DumpSink(table, builder, writer);
-  });
-  if (status != talvane::LoadStatus::kOk) return ReportLoadFailure(context, path, status);
+  FileSource source(path, context.files, context.in);
+  talvane::LoadStatus status;
+  {
+    talvane::ByteBuffer bytes;
+    status = source.Read(&bytes);
+    // The table is given back before the JSON is closed after a failure.
+    talvane::StringTable table;
+    if (status == talvane::LoadStatus::kOk) {
+      status = talvane::LoadFromBuffer(std::move(bytes), table, [&](talvane::TableBuilder& builder) {
+        return DumpSink(table, builder, writer);
+      });
+    }
+  }
+  if (status != talvane::LoadStatus::kOk) {
+    writer.Abandon();
+    return ReportLoadFailure(context, path, status);
+  }
   writer.End();
   return kExitOk;
 }

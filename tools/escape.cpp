@@ -39,7 +39,7 @@ std::size_t MultiByteLength(std::string_view bytes) noexcept {
 // itself. `spare` holds escapes made up on the spot.
 std::string_view EscapeOfAscii(unsigned char c, Escaping escaping, char (&spare)[6]) {
   switch (c) {
-    case '\\': return "\\\\";
+    case '\\': return escaping == Escaping::kName ? "" : "\\\\";
     case '\t': return "\\t";
     case '\n': return "\\n";
     case '\r': return "\\r";
@@ -103,17 +103,50 @@ void WriteEscaped(Output& out, std::string_view bytes, Escaping escaping) {
   out.Write(bytes.substr(plain_from));
 }
 
-bool IsValidUtf8(std::string_view bytes) noexcept {
+std::size_t FirstInvalidUtf8(std::string_view bytes) noexcept {
   for (std::size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
     const std::size_t length = MultiByteLength(bytes.substr(i));
-    if (length == 0) return false;
+    if (length == 0) return i;
     i += length;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool IsValidUtf8(std::string_view bytes) noexcept { return FirstInvalidUtf8(bytes) == std::string_view::npos; }
+
+Utf8Survey SurveyUtf8(std::string_view bytes) noexcept {
+  Utf8Survey survey;
+  for (std::size_t i = 0; i < bytes.size() && !(survey.multibyte && survey.invalid);) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = MultiByteLength(bytes.substr(i));
+    if (length == 0) {
+      survey.invalid = true;
+      ++i;
+    } else {
+      survey.multibyte = true;
+      i += length;
+    }
+  }
+  return survey;
+}
+
+void WriteFileName(Output& out, std::string_view name) { WriteEscaped(out, name, Escaping::kName); }
+
+void WriteJsonMember(Output& out, std::string_view member, std::string_view bytes) {
+  out << '"' << member << "\": \"";
+  WriteEscaped(out, bytes, Escaping::kJson);
+  out << '"';
+  if (IsValidUtf8(bytes)) return;
+  out << ", \"" << member << "_hex\": \"";
+  WriteHex(out, bytes);
+  out << '"';
 }
 
 void WriteHex(Output& out, std::string_view bytes) {

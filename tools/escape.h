@@ -25,12 +25,35 @@ enum class Escaping {
   kDoubleQuoted,  // inside "..." in the text dump: \" for a quote
   kTsv,           // a TSV field: no quotes, \t for the tab that separates fields
   kJson,          // inside a JSON string
+  kName,          // a file name in text output: as kTsv, but a backslash stands for itself
 };
 
 void WriteEscaped(Output& out, std::string_view bytes, Escaping escaping);
 
 // Whether every byte of `bytes` belongs to a valid UTF-8 sequence.
 bool IsValidUtf8(std::string_view bytes) noexcept;
+
+// The offset of the first byte of `bytes` that belongs to no valid UTF-8
+// sequence, or npos when there is none.
+std::size_t FirstInvalidUtf8(std::string_view bytes) noexcept;
+
+// What a file's bytes say of its encoding.
+struct Utf8Survey {
+  bool multibyte = false;  // it has a valid UTF-8 sequence of two bytes or more
+  bool invalid = false;    // it has a byte that belongs to none
+};
+Utf8Survey SurveyUtf8(std::string_view bytes) noexcept;
+
+// A file name as diagnostics and messages show it in text: escaped as
+// kName. A line end in the name cannot break the FILE:LINE:COLUMN line,
+// and a Windows path keeps its backslashes, so that editors still find the
+// file. (A name that holds a backslash and "x" and two hexadecimal digits
+// reads like an escape; such names are rare enough.)
+void WriteFileName(Output& out, std::string_view name);
+
+// `"member": "TEXT"` with TEXT escaped for JSON, and, when `bytes` is not
+// UTF-8, `, "member_hex": "..."` with its exact bytes.
+void WriteJsonMember(Output& out, std::string_view member, std::string_view bytes);
 
 // Every byte as two small hexadecimal digits.
 void WriteHex(Output& out, std::string_view bytes);

@@ -1,4 +1,5 @@
 // talvane get FILE SECTION ID [--default TEXT] [--capacity N]
+// FILE "-" is standard input.
 //
 // Prints exactly what GetResourceString would put in the host's buffer: the
 // same load, the same trimming and key, the same copy rule. Without
@@ -16,6 +17,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "escape.h"
+#include "file_source.h"
 #include "loader/loader.h"
 #include "table/string_table.h"
 
@@ -61,8 +63,15 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
   }
   const std::optional<std::string> default_text = parsed->Value("default");
 
-  std::unique_ptr<talvane::StringTable> table;
-  if (const auto status = talvane::LoadStringTable(path.c_str(), context.files, &table);
+  // The one load path, from the file's bytes, so that "-" reads standard
+  // input as check and compare do.
+  FileSource source(path, context.files, context.in);
+  talvane::ByteBuffer bytes;
+  auto table = std::make_unique<talvane::StringTable>();
+  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
+    return ReportLoadFailure(context, path, status);
+  }
+  if (const auto status = talvane::LoadFromBuffer(std::move(bytes), *table, talvane::PlainLoad{});
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
@@ -77,7 +86,9 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
     // Nothing on standard output could be an empty text: say it is none.
     context.err << "talvane: no entry [";
     WriteShort(context.err, section);
-    context.err << "] " << *id << " in '" << path << "'\n";
+    context.err << "] " << *id << " in '";
+    WriteFileName(context.err, source.name());
+    context.err << "'\n";
   }
   return kExitFinding;
 }

@@ -23,7 +23,8 @@ constexpr std::array<OptionHelp, 3> kCheckOptions{{
     {"--quiet", "print only the summary of each file."},
     {"--format text|json",
      "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or note), "
-     "code (stable, for tools) and message; no summary."},
+     "code (stable, for tools) and message (file_hex too, when the name is not UTF-8; compare adds section and id); "
+     "no summary."},
 }};
 constexpr std::array<OptionHelp, 3> kCompareOptions{{
     {"--strict", "notes fail the comparison too."},
@@ -34,19 +35,21 @@ constexpr std::array<OptionHelp, 3> kCompareOptions{{
 constexpr std::array<CommandHelp, 4> kCommands{{
     {kGetSynopsis,
      "Print the text that GetResourceString gives for SECTION and ID, and a newline. A missing entry prints nothing "
-     "on standard output (or the default) and says so on standard error.",
+     "on standard output (or the default) and says so on standard error. FILE - reads standard input.",
      kGetOptions, "0 found, 1 not found, 2 the file could not be loaded."},
     {kDumpSynopsis,
      "List every entry of the table in file order: its line, the section as written, the id and the text. Valid "
      "UTF-8 passes through; backslashes, control bytes and bytes that are not UTF-8 are escaped (\\xHH; in JSON, "
      "control bytes as \\u00HH, and a text or section with bytes that are not UTF-8 has them as U+FFFD and comes "
-     "with text_hex or section_hex, its exact bytes in hexadecimal).",
+     "with text_hex or section_hex, its exact bytes in hexadecimal). FILE - reads standard input. Should the load "
+     "fail part way (memory running out), the entries printed stay, JSON is closed, and the status is 2.",
      kDumpOptions, "0, or 2 when the file could not be loaded."},
     {kCheckSynopsis,
      "Report, as FILE:LINE:COLUMN: warning: ..., every line whose text is probably lost or misfiled (an entry before "
      "the first header, a remark with '=', a line that starts like an entry but has no '=', a header look-alike, a "
      "duplicate, an id that is not a plain number, a byte-order mark, a UTF-16 file, a NUL byte), notes for what is "
-     "kept but easily missed, and end each file with a summary. FILE - reads standard input.",
+     "kept but easily missed (a text not in UTF-8 in a file that otherwise is), and end each file with a summary. "
+     "FILE - reads standard input (once).",
      kCheckOptions,
      "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded; with several files, the "
      "worst of them."},
@@ -54,8 +57,10 @@ constexpr std::array<CommandHelp, 4> kCommands{{
      "Compare each TRANSLATION with BASE, entry by entry as the library matches them: entries of BASE that a "
      "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ in "
      "number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
-     "precision may differ), empty texts (warnings), and texts identical to BASE (notes). Remarks with '=', which "
-     "the format files under id 0, are not compared.",
+     "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation in "
+     "another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
+     "header of the translation that is not read as one comes with a note, when it makes entries missing. Remarks "
+     "with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
      kCompareOptions,
      "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
 }};

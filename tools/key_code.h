@@ -2,8 +2,10 @@
 // number, for the tool's own sets and maps of keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "table/hash_key.h"
 #include "table/string_table.h"
 
 namespace talvane_cli {
@@ -13,5 +15,21 @@ using KeyCode = std::uint64_t;
 inline KeyCode CodeOf(talvane::StringTable::SectionRef section, std::uint32_t id) noexcept {
   return (static_cast<KeyCode>(section) << 32) | id;
 }
+
+// The hash for a set or map of keys that a file's author chose. The
+// standard library's hash of an integer is the integer itself, so ids that
+// are all multiples of the bucket count would share one bucket and make
+// every insert and lookup walk all of them. Keyed as the library's tables
+// are, with a key drawn for each set, no file can be built to collide.
+class KeyCodeHash {
+ public:
+  KeyCodeHash() noexcept : key_(talvane::NewHashKey()) {}
+  std::size_t operator()(KeyCode code) const noexcept {
+    return static_cast<std::size_t>(talvane::KeyedMix(code, key_));
+  }
+
+ private:
+  talvane::HashKey key_;
+};
 
 }  // namespace talvane_cli

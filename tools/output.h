@@ -42,7 +42,9 @@ class NullOutput final : public Output {
 // costs few system calls.
 class FileOutput final : public Output {
  public:
-  explicit FileOutput(std::FILE* file) : file_(file) {}
+  // The buffer is taken whole at once: writes into it never ask for
+  // memory, so that output can still be closed when memory has run out.
+  explicit FileOutput(std::FILE* file) : file_(file) { buffer_.reserve(kBufferSize); }
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
   ~FileOutput() override { Flush(); }

@@ -1,6 +1,7 @@
 #include "placeholders.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "escape.h"
 
@@ -19,7 +20,7 @@ char KindOf(char c) noexcept {
     case 'd': case 'i': return 'd';
     case 'o': case 'u': case 'x': case 'X': return 'u';
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A': return 'f';
-    case 'c': case 's': case 'p': case 'n': return c;
+    case 'c': case 's': case 'p': case 'n': case 'C': case 'S': return c;
     default: return 0;
   }
 }
@@ -49,9 +50,11 @@ void ReadStar(std::string_view text, std::size_t& i, std::size_t percent, std::v
 
 }  // namespace
 
-std::vector<Placeholder> ValuesOf(std::string_view text) {
-  std::vector<Placeholder> values;
+PlaceholderValues ValuesOf(std::string_view text) {
+  PlaceholderValues result;
+  std::vector<PlaceholderValue>& values = result.values;
   std::size_t next = 1;
+  std::optional<bool> numbered;  // the form of the text's first placeholder
   std::vector<Taken> taken;
   for (std::size_t percent = text.find('%'); percent != std::string_view::npos; percent = text.find('%', percent)) {
     std::size_t i = percent + 1;
@@ -82,38 +85,67 @@ std::vector<Placeholder> ValuesOf(std::string_view text) {
     taken.push_back({position, Placeholder{percent, spelling, kind, text.substr(length_at, i - length_at), position != 0}});
     for (Taken& value : taken) {
       value.placeholder.spelling = spelling;
-      const std::size_t at = value.position != 0 ? value.position : next++;
-      if (values.size() < at) values.resize(at);
-      if (values[at - 1].kind == 0) values[at - 1] = value.placeholder;  // a value used twice: the first tells
+      if (!numbered) numbered = value.placeholder.positional;
+      if (value.placeholder.positional != *numbered && !result.mixed) result.mixed = value.placeholder;
+      values.push_back({value.position != 0 ? value.position : next++, value.placeholder});
     }
     percent = i + 1;
   }
-  return values;
+  // By position; of a value used twice the first placeholder tells (the
+  // sort keeps the text's order among equals).
+  std::stable_sort(values.begin(), values.end(),
+                   [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position < b.position; });
+  values.erase(std::unique(values.begin(), values.end(),
+                           [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position == b.position; }),
+               values.end());
+  return result;
 }
 
 std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::string_view translation) {
-  const std::vector<Placeholder> want = ValuesOf(base);
-  const std::vector<Placeholder> have = ValuesOf(translation);
+  const PlaceholderValues base_values = ValuesOf(base);
+  const PlaceholderValues translation_values = ValuesOf(translation);
+  const std::vector<PlaceholderValue>& want = base_values.values;
+  const std::vector<PlaceholderValue>& have = translation_values.values;
   std::vector<PlaceholderProblem> problems;
+  if (translation_values.mixed) {
+    PlaceholderProblem problem;
+    problem.code = "placeholder-mixed";
+    problem.at_placeholder = true;
+    problem.offset = translation_values.mixed->offset;
+    problem.translation = *translation_values.mixed;
+    problems.push_back(problem);
+  }
   if (want.empty() && have.empty()) return problems;
 
   // The same kinds in another order: the translator moved a placeholder
-  // without numbering it.
-  const auto kinds = [](const std::vector<Placeholder>& values) {
+  // without numbering it. Both take as many values when their last
+  // positions agree and as many positions are taken.
+  const auto kinds = [](const std::vector<PlaceholderValue>& values) {
     std::vector<std::pair<char, std::string_view>> k;
-    for (const Placeholder& v : values) k.emplace_back(v.kind, v.length);
+    for (const PlaceholderValue& v : values) k.emplace_back(v.placeholder.kind, v.placeholder.length);
     std::sort(k.begin(), k.end());
     return k;
   };
-  const bool reordered = want.size() == have.size() && kinds(want) == kinds(have);
+  const auto last = [](const std::vector<PlaceholderValue>& values) {
+    return values.empty() ? std::size_t{0} : values.back().position;
+  };
+  const bool reordered = last(want) == last(have) && want.size() == have.size() && kinds(want) == kinds(have);
 
-  for (std::size_t i = 0; i < std::max(want.size(), have.size()); ++i) {
-    const Placeholder none;
-    const Placeholder& w = i < want.size() ? want[i] : none;
-    const Placeholder& h = i < have.size() ? have[i] : none;
+  // Both lists by position, side by side: a position that one of them
+  // lacks has kind 0 there.
+  const Placeholder none;
+  std::size_t wi = 0;
+  std::size_t hi = 0;
+  while (wi < want.size() || hi < have.size()) {
+    const std::size_t position = std::min(wi < want.size() ? want[wi].position : SIZE_MAX,
+                                          hi < have.size() ? have[hi].position : SIZE_MAX);
+    const bool in_want = wi < want.size() && want[wi].position == position;
+    const bool in_have = hi < have.size() && have[hi].position == position;
+    const Placeholder& w = in_want ? want[wi++].placeholder : none;
+    const Placeholder& h = in_have ? have[hi++].placeholder : none;
     if (w.kind == h.kind && w.length == h.length) continue;
     PlaceholderProblem problem;
-    problem.value = i + 1;
+    problem.value = position;
     problem.base = w;
     problem.translation = h;
     problem.at_placeholder = h.kind != 0;
@@ -135,7 +167,13 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
 }
 
 void WritePlaceholderProblem(Output& out, const PlaceholderProblem& problem) {
-  if (problem.code == "placeholder-missing") {
+  if (problem.code == "placeholder-mixed") {
+    out << "placeholder ";
+    WriteQuoted(out, problem.translation.spelling);
+    out << (problem.translation.positional ? " is numbered, but the text's first is not"
+                                           : " is not numbered, but the text's first is")
+        << "; number every placeholder (%1$s, %2$d) or none";
+  } else if (problem.code == "placeholder-missing") {
     out << "placeholder ";
     WriteQuoted(out, problem.base.spelling);
     out << " of the base (value " << problem.value << ") is missing";
@@ -154,6 +192,12 @@ void WritePlaceholderProblem(Output& out, const PlaceholderProblem& problem) {
     WriteQuoted(out, problem.translation.spelling);
     out << " (value " << problem.value << ") where the base has ";
     WriteQuoted(out, problem.base.spelling);
+  }
+  // "50 % fait" holds "% f", a placeholder with the space flag: a percent
+  // sign meant as text.
+  if (problem.translation.kind != 0 && problem.code != "placeholder-mixed" &&
+      problem.translation.spelling.find(' ') != std::string_view::npos) {
+    out << "; for a percent sign, write '%%'";
   }
 }
 

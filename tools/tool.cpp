@@ -1,9 +1,11 @@
 #include "tool.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
 #include "commands.h"
+#include "escape.h"
 #include "help_text.h"
 #include "load_status_text.h"
 
@@ -83,6 +85,11 @@ std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_vi
   if (!parsed) return std::nullopt;
   const auto format = ParseFormat(context, *parsed, synopsis, kFormats);
   if (!format) return std::nullopt;
+  // Standard input can be read once: a second "-" would read nothing.
+  if (std::count(parsed->positionals.begin(), parsed->positionals.end(), "-") > 1) {
+    ReportUsageError(context, "standard input ('-') given more than once", synopsis);
+    return std::nullopt;
+  }
   const Diagnostics diagnostics(context.out, static_cast<DiagnosticFormat>(*format), parsed->Has("quiet"),
                                 parsed->Has("strict"));
   return ReportCommand{std::move(*parsed), diagnostics};
@@ -94,7 +101,9 @@ int ReportUsageError(Context& context, std::string_view problem, std::string_vie
 }
 
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status) {
-  context.err << "talvane: cannot load '" << path << "': " << talvane::DescribeLoadStatus(status) << '\n';
+  context.err << "talvane: cannot load '";
+  WriteFileName(context.err, path);
+  context.err << "': " << talvane::DescribeLoadStatus(status) << '\n';
   return kExitFailure;
 }
 

@@ -7,6 +7,13 @@ on each (median of 3 runs, and the peak memory).
 
 SCALE 1 is a million entries or headers, and lines of 100 MB; run it at two
 scales (0.5 1) to see the time grow with the file, not faster.
+
+Then `talvane compare FILE FILE` on the shapes that would make a careless
+comparison quadratic, each at two sizes of its own, the second twice the
+first, with the ratio of their times (about 2 when linear, 4 when not):
+ids that are all multiples of the bucket count that libstdc++ gives a hash
+table reserved for as many entries (its hash of an integer is the integer),
+and a placeholder of a high position in every text.
 """
 import os
 import subprocess
@@ -21,6 +28,17 @@ SHAPES = {
     "ids_step_1000": lambda n, big: "[M]\n" + "".join(f"{i * 1000}=x\n" for i in range(n)),
     "one_long_line": lambda n, big: "[M]\n1= " + "a" * big + " \n",
     "long_section_name": lambda n, big: "[ " + "s" * big + " ]\n1=x\n",
+}
+
+# libstdc++'s bucket count after reserve(n): ids k * BUCKETS[n] for k = 1..n
+# all share bucket 0 there. Larger n would take ids past 32 bits.
+BUCKETS = {30000: 30727, 60000: 62233}
+
+COMPARE_SHAPES = {
+    "ids_multiples_of_buckets": (
+        (30000, 60000), lambda n: "[M]\n" + "".join(f"{k * BUCKETS[n]}=b\n" for k in range(1, n + 1))),
+    "placeholder_4096": (
+        (50000, 100000), lambda n: "[M]\n" + "".join(f"{k}=%4096$d\n" for k in range(1, n + 1))),
 }
 
 
@@ -49,6 +67,18 @@ def main():
             dump = timed([tool, "dump", path])
             print(f"{name},{scale},{os.path.getsize(path)},{check[0]:.3f},{check[1]},{dump[0]:.3f},{dump[1]}",
                   flush=True)
+            os.remove(path)
+    print("shape,entries,compare_s,compare_peak_kib,ratio")
+    for name, (sizes, make) in COMPARE_SHAPES.items():
+        previous = None
+        for n in sizes:
+            path = os.path.join(folder, f"{name}_{n}.txt")
+            with open(path, "w") as out:
+                out.write(make(n))
+            seconds, peak = timed([tool, "compare", path, path, "--quiet"])
+            ratio = f"{seconds / previous:.2f}" if previous else ""
+            print(f"{name},{n},{seconds:.3f},{peak},{ratio}", flush=True)
+            previous = seconds
             os.remove(path)
 
 
