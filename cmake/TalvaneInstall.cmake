@@ -128,7 +128,11 @@ install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
 set(TALVANE_DEBIAN_RUNTIME_PACKAGE libtalvane${PROJECT_VERSION_MAJOR})
 set(TALVANE_DEBIAN_DEVELOPMENT_PACKAGE libtalvane-dev)
 set(TALVANE_DEBIAN_TOOL_PACKAGE talvane-tools)
-if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+# On by default where GNUInstallDirs chose the multiarch library folder
+# (the prefix /usr on Debian), for Talvane's own build; a host that builds
+# Talvane as a subproject keeps one documents folder unless it asks.
+if(TALVANE_IS_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE
+   AND CMAKE_INSTALL_LIBDIR STREQUAL "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
   set(talvane_debian_default ON)
 else()
   set(talvane_debian_default OFF)

@@ -18,12 +18,22 @@
 # tests/consumer/package/) and runs lintian over the .deb files
 # (.ci/steps/consumer.sh).
 #
-# The .deb files pass lintian without errors or warnings. What lintian
-# still says, at the levels below warnings, and why it stays:
-#   info  no-symbols-control-file: a shlibs file gives dependent packages
-#         their dependency on libtalvane1; a symbols file would add, per
-#         function, the version that brought it, and all three came in 1.0.
-#   info  no-homepage-field: the project names no web page of its own.
+# lintian (lintian --tag-display-limit 0 *.deb) finds no error in the .deb
+# files, and one warning, which stays:
+#   W  initial-upload-closes-no-bugs: the one changelog.Debian entry closes
+#      no "intent to package" bug. These are upstream's packages, not an
+#      upload to Debian's archive, which lintian's own text says may ignore
+#      it; a distributor who uploads writes their own changelog.
+# and, below warnings:
+#   I  no-symbols-control-file: the shlibs file gives dependent packages
+#      their dependency on libtalvane1; a symbols file would add, for each
+#      function, the version that brought it, and all three came in 1.0.
+#   I  hardening-no-bindnow, hardening-no-fortify-functions,
+#      binary-has-unneeded-section: the build takes the compiler's flags as
+#      given; a distributor's build passes Debian's (dpkg-buildflags) in
+#      CFLAGS, CXXFLAGS and LDFLAGS.
+# CI (.ci/steps/consumer.sh) fails on any error or any other warning.
+# CPack 3.25 writes no Multi-Arch field.
 # The libraries' dependencies come from dpkg-shlibdeps. libtalvane.so.1
 # needs only the C library: it has the C++ runtime linked in
 # (TALVANE_STATIC_CXX_RUNTIME, src/CMakeLists.txt). libtalvane1 has no

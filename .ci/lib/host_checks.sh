@@ -69,13 +69,14 @@ check_package() {
 #                        installed, which must give exactly the files of
 #                        tests/consumer/package/$host_runtime_list.txt
 #   CMAKE_ARGUMENTs go to every configure (a toolchain, find roots).
-#   RUN is a function called as RUN PROGRAM LIBRARY_FOLDER WAY: it runs the
+#   RUN is a function called as RUN PROGRAM LIBRARY_FOLDER WAY (the local
+#   name for it is host_run, which no caller's function uses): it runs the
 #   host and checks what it printed and which library it loaded, from
 #   LIBRARIES (the folder of ROOT's shared library) or from the subproject.
 #   The caller sets host_cc (a compiler command, as an array), host_exe (the
 #   programs' suffix: "" or .exe) and host_runtime_list.
 host_matrix() {
-  local out=$1 root=$2 libraries=$3 run=$4 pc cmake_dir program
+  local out=$1 root=$2 libraries=$3 host_run=$4 pc cmake_dir
   shift 4
   local arguments=("$@")
   pc=$(find "$root" -name talvane.pc -path '*/pkgconfig/*' | head -n 1)
@@ -90,18 +91,18 @@ host_matrix() {
   grep -qF "Talvane $version from $cmake_dir" "$work/last.log" \
     || fail "find_package did not report Talvane $version from $cmake_dir"
   quiet cmake --build "$out/via-find_package"
-  "$run" "$out/via-find_package/consumer_host$host_exe" "$libraries" find_package
+  "$host_run" "$out/via-find_package/consumer_host$host_exe" "$libraries" find_package
 
   step "pkg-config on $pc/talvane.pc, through CMake and on a plain compiler line"
   quiet env PKG_CONFIG_LIBDIR="$pc" cmake -S "$work/host" -B "$out/via-pkg-config" -DTALVANE_VIA=pkg-config \
     "${arguments[@]}"
   quiet cmake --build "$out/via-pkg-config"
-  "$run" "$out/via-pkg-config/consumer_host$host_exe" "$libraries" pkg-config
+  "$host_run" "$out/via-pkg-config/consumer_host$host_exe" "$libraries" pkg-config
   mkdir -p "$out/plain"
   # shellcheck disable=SC2046  # the flags are meant to split
   quiet "${host_cc[@]}" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$out/plain/consumer_host$host_exe" \
     "$work/host/main.c" $(PKG_CONFIG_LIBDIR="$pc" pkg-config --cflags --libs talvane)
-  "$run" "$out/plain/consumer_host$host_exe" "$libraries" plain
+  "$host_run" "$out/plain/consumer_host$host_exe" "$libraries" plain
 
   # Talvane as a subproject must accept a host that builds in its source
   # folder, and build nothing but the library (the host checks this).
@@ -110,7 +111,7 @@ host_matrix() {
   quiet cmake -S "$out/in-source" -B "$out/in-source" -DTALVANE_VIA=add_subdirectory \
     -DTALVANE_SOURCE_DIR="$source_dir" "${arguments[@]}"
   quiet cmake --build "$out/in-source"
-  "$run" "$out/in-source/consumer_host$host_exe" "$out/in-source/talvane/src" add_subdirectory
+  "$host_run" "$out/in-source/consumer_host$host_exe" "$out/in-source/talvane/src" add_subdirectory
   quiet cmake --install "$out/in-source" --component Talvane_Runtime --prefix "$out/runtime"
   check_package "$out/runtime" "$host_runtime_list" .
 }
