@@ -77,8 +77,8 @@ constexpr std::array<Example, 6> kExamples{{
     {"talvane dump", "talvane dump --format tsv resources.txt",
      "Lists every entry the library keeps, one a line, with the line it came from."},
     {"talvane check", "talvane check --strict resources.txt",
-     "Reports every line whose text a host would probably not get; here also the two lines of prose before the "
-     "first header."},
+     "Reports every line whose text a host would probably not get, and, with --strict, notes too: here the two "
+     "lines of prose before the first header, so it exits with 1."},
     {"talvane check", "generate-texts | talvane check -",
      "Checks a file on its way from another program."},
     {"talvane compare", "talvane compare en.txt de.txt fr.txt",
