@@ -143,9 +143,15 @@ if(TALVANE_DEBIAN_LAYOUT)
   foreach(component RUNTIME DEVELOPMENT TOOL)
     set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TALVANE_DEBIAN_${component}_PACKAGE})
   endforeach()
-else()
+elseif(TALVANE_IS_TOP_LEVEL)
   foreach(component RUNTIME DEVELOPMENT TOOL)
     set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+  endforeach()
+else()
+  # A host's install tree: Talvane's documents in a folder of their own,
+  # beside the host's, never in the host's documents folder or at its top.
+  foreach(component RUNTIME DEVELOPMENT TOOL)
+    set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/talvane)
   endforeach()
 endif()
 # The format guide goes with the tool, which reads and checks that format;
@@ -176,7 +182,7 @@ if(TALVANE_DEBIAN_LAYOUT)
   # changelog.gz (TalvaneDebian.cmake); the README is for developers.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md
     DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
-elseif(WIN32)
+elseif(WIN32 AND TALVANE_IS_TOP_LEVEL)
   # What a Windows developer opens first, at the top of the unpacked zip.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION . COMPONENT Talvane_Runtime)
@@ -189,10 +195,13 @@ endif()
 
 if(WIN32)
   # The DLL's debug information (src/CMakeLists.txt), for a developer's
-  # debugger; and a sample host with its resource file and the lines that
-  # build it with Visual C++ and with MinGW.
+  # debugger.
   install(FILES $<TARGET_FILE:talvane>.debug
     DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Talvane_Development)
+endif()
+if(WIN32 AND TALVANE_IS_TOP_LEVEL)
+  # The zip's sample host with its resource file and the lines that build
+  # it with Visual C++ and with MinGW.
   install(FILES
       ${PROJECT_SOURCE_DIR}/examples/host.c
       ${PROJECT_SOURCE_DIR}/examples/resources.txt
