@@ -98,8 +98,8 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
   }
   out << "\\fBtalvane \\-\\-help\\fR\n\\fBtalvane \\-\\-version\\fR\n.fi\n"
       << ".SH DESCRIPTION\n"
-         "Every command reads a resource file with the Talvane library's own loader, and says what a program that "
-         "loads the file gets from it.\n";
+         "talvane reads resource files with the Talvane library's own loader, so what it says of a file is what a "
+         "program that loads the file gets from it.\n";
   for (const CommandHelp& command : commands) {
     out << ".SS ";
     WriteRoff(out, CommandName(command.synopsis));
