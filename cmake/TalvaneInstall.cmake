@@ -3,16 +3,30 @@
 #
 #   include/talvane.h
 #   lib/libtalvane.so -> libtalvane.so.1 -> libtalvane.so.1.0.0.1
-#                                   (Windows: bin/Talvane.dll, the import libraries
-#                                   lib/libTalvane.dll.a for MinGW and lib/Talvane.lib
-#                                   for Visual C++, and talvane.def at the top)
+#                                   (Windows: bin/Talvane.dll with its debug
+#                                   information bin/Talvane.dll.debug, the import
+#                                   libraries lib/libTalvane.dll.a for MinGW and
+#                                   lib/Talvane.lib for Visual C++, and talvane.def)
 #   lib/cmake/Talvane/              find_package(Talvane 1.0) -> Talvane::talvane
 #   lib/pkgconfig/talvane.pc        pkg-config --cflags --libs talvane
-#   share/doc/Talvane/              README.md, LICENSE, CHANGELOG.md and the two guides
+#   share/doc/talvane/              README.md, LICENSE, CHANGELOG.md and the two guides
+#                                   (Windows: README.md and LICENSE at the top, the
+#                                   rest in doc/, and the sample host in examples/)
 #
-# Every folder comes from GNUInstallDirs. The command-line tool installs
-# itself from tools/. talvane_core is linked into the shared library and is
-# neither installed nor exported.
+# Every folder comes from GNUInstallDirs; lib is lib/x86_64-linux-gnu (and
+# so on) when the prefix is /usr on Debian. There, with TALVANE_DEBIAN_LAYOUT
+# (on by default then), each component's documents go to the folder of its
+# Debian package, share/doc/<package>, with the copyright file and
+# changelog.Debian.gz that Debian asks for (cmake/debian/).
+#
+# Three components, so that a host can ship only what it needs
+# (cmake --install B --component Talvane_Runtime):
+#   Talvane_Runtime      the shared library (the DLL), its licence
+#   Talvane_Development  the header, the namelink, the import libraries, the
+#                        CMake and pkg-config files, the guides for hosts
+#   Talvane_Tool         the talvane tool and its man page (tools/), the format guide
+# The command-line tool installs itself from tools/. talvane_core is linked
+# into the shared library and is neither installed nor exported.
 #
 # On by default also when Talvane is a subproject: a host that installs its
 # program needs the shared library beside it, and a host target that links
@@ -109,11 +123,88 @@ install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Talvane_Development)
 
-install(FILES
-    ${PROJECT_SOURCE_DIR}/README.md
-    ${PROJECT_SOURCE_DIR}/LICENSE
-    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    ${PROJECT_SOURCE_DIR}/docs/format.md
-    ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}
-  COMPONENT Talvane_Runtime)
+# Documents. Each component's go to TALVANE_<COMPONENT>_DOCDIR: one folder
+# for all, or, in the Debian layout, the folder of each component's package.
+set(TALVANE_DEBIAN_RUNTIME_PACKAGE libtalvane${PROJECT_VERSION_MAJOR})
+set(TALVANE_DEBIAN_DEVELOPMENT_PACKAGE libtalvane-dev)
+set(TALVANE_DEBIAN_TOOL_PACKAGE talvane-tools)
+# On by default where GNUInstallDirs chose the multiarch library folder
+# (the prefix /usr on Debian), for Talvane's own build; a host that builds
+# Talvane as a subproject keeps one documents folder unless it asks.
+if(TALVANE_IS_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE
+   AND CMAKE_INSTALL_LIBDIR STREQUAL "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(talvane_debian_default ON)
+else()
+  set(talvane_debian_default OFF)
+endif()
+option(TALVANE_DEBIAN_LAYOUT "Documents in share/doc/<Debian package>, with Debian's copyright and changelog files"
+       ${talvane_debian_default})
+if(TALVANE_DEBIAN_LAYOUT)
+  foreach(component RUNTIME DEVELOPMENT TOOL)
+    set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TALVANE_DEBIAN_${component}_PACKAGE})
+  endforeach()
+elseif(TALVANE_IS_TOP_LEVEL)
+  foreach(component RUNTIME DEVELOPMENT TOOL)
+    set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+  endforeach()
+else()
+  # A host's install tree: Talvane's documents in a folder of their own,
+  # beside the host's, never in the host's documents folder or at its top.
+  foreach(component RUNTIME DEVELOPMENT TOOL)
+    set(TALVANE_${component}_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/talvane)
+  endforeach()
+endif()
+# The format guide goes with the tool, which reads and checks that format;
+# without the tool, with the library's documents.
+if(TALVANE_BUILD_TOOLS AND EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+  set(TALVANE_FORMAT_GUIDE_COMPONENT Talvane_Tool)
+  set(TALVANE_FORMAT_GUIDE_DIR ${TALVANE_TOOL_DOCDIR})
+else()
+  set(TALVANE_FORMAT_GUIDE_COMPONENT Talvane_Development)
+  set(TALVANE_FORMAT_GUIDE_DIR ${TALVANE_DEVELOPMENT_DOCDIR})
+endif()
+if(TALVANE_DEBIAN_LAYOUT)
+  include(TalvaneDebian)
+endif()
+# Where the format guide lies once installed, for the man page to name.
+if(IS_ABSOLUTE "${TALVANE_FORMAT_GUIDE_DIR}")
+  set(TALVANE_FORMAT_GUIDE_PATH ${TALVANE_FORMAT_GUIDE_DIR}/format.md)
+else()
+  set(TALVANE_FORMAT_GUIDE_PATH ${CMAKE_INSTALL_PREFIX}/${TALVANE_FORMAT_GUIDE_DIR}/format.md)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md
+  DESTINATION ${TALVANE_FORMAT_GUIDE_DIR} COMPONENT ${TALVANE_FORMAT_GUIDE_COMPONENT})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md
+  DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
+if(TALVANE_DEBIAN_LAYOUT)
+  # The licence is in each package's copyright file, the release notes are
+  # changelog.gz (TalvaneDebian.cmake); the README is for developers.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md
+    DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
+elseif(WIN32 AND TALVANE_IS_TOP_LEVEL)
+  # What a Windows developer opens first, at the top of the unpacked zip.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION . COMPONENT Talvane_Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+endif()
+
+if(WIN32)
+  # The DLL's debug information (src/CMakeLists.txt), for a developer's
+  # debugger.
+  install(FILES $<TARGET_FILE:talvane>.debug
+    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Talvane_Development)
+endif()
+if(WIN32 AND TALVANE_IS_TOP_LEVEL)
+  # The zip's sample host with its resource file and the lines that build
+  # it with Visual C++ and with MinGW.
+  install(FILES
+      ${PROJECT_SOURCE_DIR}/examples/host.c
+      ${PROJECT_SOURCE_DIR}/examples/resources.txt
+      ${PROJECT_SOURCE_DIR}/examples/README.txt
+    DESTINATION examples COMPONENT Talvane_Development)
+endif()

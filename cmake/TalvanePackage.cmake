@@ -1,25 +1,59 @@
 # The `package` target (CPack): what a release ships, made from the install
 # rules, so that a package holds exactly what `cmake --install` puts down.
 #
-#   Windows builds  Talvane-<version>-win32.zip or Talvane-<version>-win64.zip,
-#                   one top folder Talvane-<version>-win32/ (or -win64/) with
-#                   bin/, lib/, include/, talvane.def and share/doc/Talvane/
-#   native          Talvane-<version>-Linux.tar.gz with the same folders, and,
-#                   where dpkg-deb is at hand, a .deb for /usr
+#   Windows builds   Talvane-<version>-win32.zip or Talvane-<version>-win64.zip,
+#                    one top folder Talvane-<version>-win32/ (or -win64/) with
+#                    README.md, LICENSE, talvane.def, bin/, lib/, include/, doc/
+#                    and examples/ (TalvaneInstall.cmake)
+#   Debian layout    (the prefix /usr on Debian, as the release preset
+#                    configures) three .deb packages, one a component:
+#                      libtalvane1     Talvane_Runtime: libtalvane.so.1
+#                      libtalvane-dev  Talvane_Development: header, libtalvane.so,
+#                                      CMake and pkg-config files
+#                      talvane-tools   Talvane_Tool: the tool and its man page
+#   other native     Talvane-<version>-Linux.tar.gz, the installed tree under
+#                    one top folder
 #
-# CI lists each archive against the expected contents
-# (cmake/check_package.cmake).
+# CI lists each package against the expected contents (cmake/check_package.cmake,
+# tests/consumer/package/) and runs lintian over the .deb files
+# (.ci/steps/consumer.sh).
+#
+# lintian (lintian --tag-display-limit 0 *.deb) finds no error in the .deb
+# files, and one warning, which stays:
+#   W  initial-upload-closes-no-bugs: the one changelog.Debian entry closes
+#      no "intent to package" bug. These are upstream's packages, not an
+#      upload to Debian's archive, which lintian's own text says may ignore
+#      it; a distributor who uploads writes their own changelog.
+# and, below warnings:
+#   I  no-symbols-control-file: the shlibs file gives dependent packages
+#      their dependency on libtalvane1; a symbols file would add, for each
+#      function, the version that brought it, and all three came in 1.0.
+#   I  hardening-no-bindnow, hardening-no-fortify-functions,
+#      binary-has-unneeded-section: the build takes the compiler's flags as
+#      given; a distributor's build passes Debian's (dpkg-buildflags) in
+#      CFLAGS, CXXFLAGS and LDFLAGS.
+# CI (.ci/steps/consumer.sh) fails on any error or any other warning.
+# CPack 3.25 writes no Multi-Arch field.
+# The libraries' dependencies come from dpkg-shlibdeps. libtalvane.so.1
+# needs only the C library: it has the C++ runtime linked in
+# (TALVANE_STATIC_CXX_RUNTIME, src/CMakeLists.txt). libtalvane1 has no
+# maintainer scripts: a triggers file (cmake/debian/triggers) runs ldconfig.
 if(NOT TALVANE_INSTALL OR NOT TALVANE_IS_TOP_LEVEL)
   return()
 endif()
 
 set(CPACK_PACKAGE_NAME Talvane)
-set(CPACK_PACKAGE_VENDOR Talvane)
+set(CPACK_PACKAGE_VENDOR "The Talvane developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "Talvane developers <talvane@localhost>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Release binaries without their symbol tables (the DLL's debug information
+# is in Talvane.dll.debug).
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TalvaneCPackOptions.cmake)
 
 if(WIN32)
   # The pointer size names the package: a 64-bit process cannot load the
@@ -32,32 +66,86 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME})
-  set(CPACK_GENERATOR TGZ)
   find_program(TALVANE_DPKG_DEB dpkg-deb)
-  if(TALVANE_DPKG_DEB)
-    list(APPEND CPACK_GENERATOR DEB)
+  find_program(TALVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(TALVANE_DEBIAN_LAYOUT AND TALVANE_DPKG_DEB AND TALVANE_DPKG_SHLIBDEPS)
+    set(CPACK_GENERATOR DEB)
+  elseif(TALVANE_DEBIAN_LAYOUT)
+    message(STATUS "Talvane: no dpkg-deb or dpkg-shlibdeps (Debian: dpkg-dev), so no .deb packages")
+    set(CPACK_GENERATOR TGZ)
+  else()
+    set(CPACK_GENERATOR TGZ)
   endif()
 endif()
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
-# Release binaries without their symbols (the DLL is stripped already).
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 
-# The .deb: one package with the library, the tool, the header and the
-# CMake and pkg-config files. Named after the library in lower case, with
-# the shlibs entry that other packages' dependencies are computed from
-# (libtalvane.so.1, the library's SONAME).
-set(CPACK_DEBIAN_PACKAGE_NAME talvane)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-find_program(TALVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(TALVANE_DPKG_SHLIBDEPS)
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Talvane_Runtime Talvane_Development)
+  if(TARGET talvane_cli)
+    list(APPEND CPACK_COMPONENTS_ALL Talvane_Tool)
+  endif()
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SOURCE talvane)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${TALVANE_DEBIAN_REVISION})
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALVANE_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The shlibs entry from which other packages' dependencies are computed:
+  # libtalvane 1 libtalvane1 (>= VERSION).
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+  # The first line is the synopsis; CPack indents the rest and marks the
+  # empty lines as Debian's control files want them.
+  set(about "Talvane loads one plain-text resource file of [Section] headers and
+id=text entries, and gives a host program the text filed under a section
+and a number, through three C functions: InitTalvane, GetResourceString
+and ReleaseTalvane. Lookups are safe from many threads at once, and no
+error or exception crosses the C interface.")
+
+  set(CPACK_DEBIAN_TALVANE_RUNTIME_PACKAGE_NAME ${TALVANE_DEBIAN_RUNTIME_PACKAGE})
+  set(CPACK_DEBIAN_TALVANE_RUNTIME_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_TALVANE_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_DEBIAN_TALVANE_RUNTIME_DESCRIPTION "numbered texts from a plain-text resource file
+${about}
+
+This package holds the shared library.")
+
+  set(CPACK_DEBIAN_TALVANE_DEVELOPMENT_PACKAGE_NAME ${TALVANE_DEBIAN_DEVELOPMENT_PACKAGE})
+  set(CPACK_DEBIAN_TALVANE_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_TALVANE_DEVELOPMENT_PACKAGE_DEPENDS
+      "${TALVANE_DEBIAN_RUNTIME_PACKAGE} (= ${TALVANE_DEBIAN_VERSION})")
+  set(CPACK_DEBIAN_TALVANE_DEVELOPMENT_DESCRIPTION "numbered texts from a resource file (development files)
+${about}
+
+This package holds what a host builds against: the C header, the CMake
+package (find_package(Talvane 1.0) gives Talvane::talvane) and the
+pkg-config file, and the guide for hosts that move from the Windows
+profile API.")
+
+  set(CPACK_DEBIAN_TALVANE_TOOL_PACKAGE_NAME ${TALVANE_DEBIAN_TOOL_PACKAGE})
+  set(CPACK_DEBIAN_TALVANE_TOOL_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_TALVANE_TOOL_DESCRIPTION "look up, list, check and compare Talvane resource files
+${about}
+
+This package holds the command-line tool talvane, which reads resource
+files with the library's own loader: it prints a text as a host would get
+it, lists every entry, reports lines whose text a host would probably not
+get, and compares translations with their base file. It also holds the
+guide to the file format.")
+  unset(about)
 endif()
-# The archives hold the tree from its top; the .deb installs it under /usr
-# (CPack's default for DEB).
+
+# Read by cpack for each generator: the .deb files take their one-line
+# summaries from the components' descriptions, not the project's, and
+# CPack's Debian module through the wrapper in cmake/debian/cpack/.
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"\${CPACK_DEFAULT_PACKAGE_DESCRIPTION_SUMMARY}\")
+  list(PREPEND CMAKE_MODULE_PATH \"${PROJECT_SOURCE_DIR}/cmake/debian/cpack\")
+endif()
+")
 
 include(CPack)

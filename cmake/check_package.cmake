@@ -1,19 +1,32 @@
 # Lists a package and compares its files with the expected list.
-#   cmake -DARCHIVE=<.zip|.tar.gz|.deb> -DEXPECTED=<list file> -DTOP=<folder> -DVERSION=<a.b.c.d> -P check_package.cmake
+#   cmake -DARCHIVE=<.zip|.tar.gz|.deb|folder> -DEXPECTED=<list file> -DTOP=<folder> -DVERSION=<a.b.c.d>
+#         [-DLIBDIR=lib/x86_64-linux-gnu] -P check_package.cmake
 #
 # Every file must sit under the one top folder TOP (for a .deb, the install
-# prefix without its slash, e.g. usr). The list file names one file a line,
-# relative to TOP, with @VERSION@ and @MAJOR@ for the version's parts; lines
-# starting with # are remarks. Folders are not listed: a file implies them.
-# A file too many fails as a file missing does.
+# prefix without its slash, e.g. usr; for a folder, such as an install
+# prefix, a folder in it or "."). The list file names one file a line,
+# relative to TOP, with @VERSION@ and @MAJOR@ for the version's parts and
+# @LIBDIR@ for the library folder (lib unless given); lines starting with #
+# are remarks. Folders are not listed: a file implies them. A file too many
+# fails as a file missing does.
 cmake_minimum_required(VERSION 3.25)
 foreach(arg ARCHIVE EXPECTED TOP VERSION)
   if(NOT DEFINED ${arg})
     message(FATAL_ERROR "check_package.cmake needs -D${arg}=...")
   endif()
 endforeach()
+if(NOT DEFINED LIBDIR)
+  set(LIBDIR lib)
+endif()
 
-if(ARCHIVE MATCHES "\\.deb$")
+if(IS_DIRECTORY "${ARCHIVE}")
+  # Symbolic links are listed as the files they are, not followed.
+  file(GLOB_RECURSE listing LIST_DIRECTORIES false RELATIVE "${ARCHIVE}" "${ARCHIVE}/*")
+  if(TOP STREQUAL ".")
+    list(TRANSFORM listing PREPEND "./")
+  endif()
+  list(JOIN listing "\n" listing)
+elseif(ARCHIVE MATCHES "\\.deb$")
   find_program(DPKG_DEB dpkg-deb REQUIRED)
   execute_process(COMMAND ${DPKG_DEB} -c ${ARCHIVE} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
   # "-rw-r--r-- root/root 5669 2026-12-24 01:28 ./usr/include/talvane.h" (and "a -> b" for links)

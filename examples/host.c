@@ -1,6 +1,8 @@
 /* A minimal host: load a resource file, print one text, release it.
  *
  *     talvane_example FILE SECTION ID
+ *
+ * README.txt beside it has the lines that build it on Windows.
  */
 #include <stdio.h>
 #include <stdlib.h>

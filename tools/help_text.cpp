@@ -99,24 +99,11 @@ void WriteWrapped(Output& out, std::string_view text, std::size_t indent, std::s
   out << '\n';
 }
 
-// Roff text: a backslash is \e, a minus sign \-, and a line never starts
-// with a control character.
-void WriteRoff(Output& out, std::string_view text) {
-  if (!text.empty() && (text.front() == '.' || text.front() == '\'')) out << "\\&";
-  for (const char c : text) {
-    if (c == '\\') {
-      out << "\\e";
-    } else if (c == '-') {
-      out << "\\-";
-    } else {
-      out << c;
-    }
-  }
-}
-
 }  // namespace
 
 std::span<const CommandHelp> Commands() noexcept { return kCommands; }
+std::string_view ToolSummary() noexcept { return kName; }
+std::string_view ArgumentsNote() noexcept { return kArgumentsNote; }
 
 void WriteHelp(Output& out, std::string_view version) {
   out << "talvane " << version << ": " << kName << "\n\nUsage:\n";
@@ -134,42 +121,6 @@ void WriteHelp(Output& out, std::string_view version) {
   out << "  talvane --help      this text\n"
          "  talvane --version   the version\n\n";
   WriteWrapped(out, kArgumentsNote, 0, 80, 0);
-}
-
-void WriteManPage(Output& out, std::string_view version) {
-  out << ".TH TALVANE 1 \"\" \"Talvane " << version << "\" \"User Commands\"\n"
-      << ".SH NAME\ntalvane \\- " << kName << "\n.SH SYNOPSIS\n.nf\n";
-  for (const CommandHelp& command : kCommands) {
-    WriteRoff(out, command.synopsis);
-    out << '\n';
-  }
-  out << "talvane \\-\\-help\ntalvane \\-\\-version\n.fi\n"
-      << ".SH DESCRIPTION\n"
-         "Every command reads a resource file with the Talvane library's own loader, and says what a program that "
-         "loads the file gets from it.\n"
-         ".SH COMMANDS\n";
-  for (const CommandHelp& command : kCommands) {
-    out << ".TP\n.B ";
-    WriteRoff(out, command.synopsis);
-    out << '\n';
-    WriteRoff(out, command.text);
-    out << '\n';
-    for (const OptionHelp& option : command.options) {
-      out << ".RS\n.TP\n.B ";
-      WriteRoff(out, option.option);
-      out << '\n';
-      WriteRoff(out, option.text);
-      out << "\n.RE\n";
-    }
-    out << ".IP\nExit status: ";
-    WriteRoff(out, command.exit_status);
-    out << '\n';
-  }
-  out << ".SH OPTIONS\n.TP\n.B \\-\\-help\nthis text, in short.\n.TP\n.B \\-\\-version\nthe version.\n"
-      << ".SH NOTES\n";
-  WriteRoff(out, kArgumentsNote);
-  out << "\n.SH SEE ALSO\n"
-         "The guide to the file format, format.md, installed with the documentation of Talvane.\n";
 }
 
 }  // namespace talvane_cli

@@ -1,6 +1,7 @@
 // What `talvane --help` prints and what `man talvane` shows, from one
 // source: the commands' synopses, descriptions, options and exit statuses
-// below are written once and rendered both ways.
+// below are written once and rendered both ways (the man page by
+// man_page_main.cpp).
 #pragma once
 
 #include <span>
@@ -37,7 +38,9 @@ std::span<const CommandHelp> Commands() noexcept;
 // `talvane --help`: plain text, wrapped to 80 columns.
 void WriteHelp(Output& out, std::string_view version);
 
-// talvane.1, in the man macros.
-void WriteManPage(Output& out, std::string_view version);
+// What the tool is, in a line (the help's first line, the man page's NAME),
+// and how its arguments are read (the help's last paragraph).
+std::string_view ToolSummary() noexcept;
+std::string_view ArgumentsNote() noexcept;
 
 }  // namespace talvane_cli

@@ -10,8 +10,13 @@
 #   fail MESSAGE, step MESSAGE, quiet COMMAND... (output shown only on failure)
 #   at_exit COMMAND...   run at exit, before the work folder goes
 #   timed NAME COMMAND...  runs a command and prints how long it took
+#   check_package ARCHIVE LIST TOP   an archive or folder against its listing
+#   host_matrix ...      the host project built every way a host gets Talvane
 host_checks_name=$1
 source_dir=$PWD
+# Builds and test runs use every core unless CI (.ci/run) says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 work=$(mktemp -d)
 example=$source_dir/examples/resources.txt
 expected="Are you sure? (y/n)"   # [Messages] 10 in the example file
@@ -42,11 +47,71 @@ version=$(sed -n 's/^project(Talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in the project() call of CMakeLists.txt"
 major=${version%%.*}
 
-# check_package ARCHIVE LIST TOP: the archive holds exactly the files that
-# tests/consumer/package/LIST.txt names, under the folder TOP.
+# check_package ARCHIVE LIST TOP: the archive (or folder) holds exactly the
+# files that tests/consumer/package/LIST.txt names, under the folder TOP;
+# LIBDIR, when set, is what the list's @LIBDIR@ stands for (lib otherwise).
 check_package() {
-  [ -f "$1" ] || fail "no package $1"
+  [ -e "$1" ] || fail "no package $1"
   quiet cmake -DARCHIVE="$1" -DEXPECTED="$source_dir/tests/consumer/package/$2.txt" -DTOP="$3" \
-    -DVERSION="$version" -P "$source_dir/cmake/check_package.cmake"
+    -DVERSION="$version" -DLIBDIR="${LIBDIR:-lib}" -P "$source_dir/cmake/check_package.cmake"
   echo "   $1: $(tail -n 1 "$work/last.log" | sed 's/^-- [^:]*: //')"
+}
+
+# host_matrix OUT ROOT LIBRARIES RUN [CMAKE_ARGUMENT...]
+#   The host project in tests/consumer/host, copied out of the tree, built
+#   four ways against Talvane, each into a folder under OUT:
+#     via-find_package   find_package(Talvane 1.0) in the installed tree ROOT
+#     via-pkg-config     pkg_check_modules(talvane) on ROOT's talvane.pc
+#     plain              one compiler line, $host_cc, with pkg-config's flags
+#     in-source          Talvane's sources as a subproject (add_subdirectory),
+#                        in a host that builds in its own folder; then only
+#                        that subproject's Talvane_Runtime component is
+#                        installed, which must give exactly the files of
+#                        tests/consumer/package/$host_runtime_list.txt
+#   CMAKE_ARGUMENTs go to every configure (a toolchain, find roots).
+#   RUN is a function called as RUN PROGRAM LIBRARY_FOLDER WAY (the local
+#   name for it is host_run, which no caller's function uses): it runs the
+#   host and checks what it printed and which library it loaded, from
+#   LIBRARIES (the folder of ROOT's shared library) or from the subproject.
+#   The caller sets host_cc (a compiler command, as an array), host_exe (the
+#   programs' suffix: "" or .exe) and host_runtime_list.
+host_matrix() {
+  local out=$1 root=$2 libraries=$3 host_run=$4 pc cmake_dir
+  shift 4
+  local arguments=("$@")
+  pc=$(find "$root" -name talvane.pc -path '*/pkgconfig/*' | head -n 1)
+  [ -n "$pc" ] || fail "no talvane.pc under $root"
+  pc=$(dirname "$pc")
+  cmake_dir=$(dirname "$pc")/cmake/Talvane
+  [ -d "$work/host" ] || cp -r "$source_dir/tests/consumer/host" "$work/host"
+
+  step "find_package(Talvane 1.0) in $root"
+  quiet cmake -S "$work/host" -B "$out/via-find_package" -DTALVANE_VIA=find_package -DCMAKE_PREFIX_PATH="$root" \
+    "${arguments[@]}"
+  grep -qF "Talvane $version from $cmake_dir" "$work/last.log" \
+    || fail "find_package did not report Talvane $version from $cmake_dir"
+  quiet cmake --build "$out/via-find_package"
+  "$host_run" "$out/via-find_package/consumer_host$host_exe" "$libraries" find_package
+
+  step "pkg-config on $pc/talvane.pc, through CMake and on a plain compiler line"
+  quiet env PKG_CONFIG_LIBDIR="$pc" cmake -S "$work/host" -B "$out/via-pkg-config" -DTALVANE_VIA=pkg-config \
+    "${arguments[@]}"
+  quiet cmake --build "$out/via-pkg-config"
+  "$host_run" "$out/via-pkg-config/consumer_host$host_exe" "$libraries" pkg-config
+  mkdir -p "$out/plain"
+  # shellcheck disable=SC2046  # the flags are meant to split
+  quiet "${host_cc[@]}" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$out/plain/consumer_host$host_exe" \
+    "$work/host/main.c" $(PKG_CONFIG_LIBDIR="$pc" pkg-config --cflags --libs talvane)
+  "$host_run" "$out/plain/consumer_host$host_exe" "$libraries" plain
+
+  # Talvane as a subproject must accept a host that builds in its source
+  # folder, and build nothing but the library (the host checks this).
+  step "add_subdirectory(talvane), in a host that builds in its source folder; its runtime component alone"
+  cp -r "$source_dir/tests/consumer/host" "$out/in-source"
+  quiet cmake -S "$out/in-source" -B "$out/in-source" -DTALVANE_VIA=add_subdirectory \
+    -DTALVANE_SOURCE_DIR="$source_dir" "${arguments[@]}"
+  quiet cmake --build "$out/in-source"
+  "$host_run" "$out/in-source/consumer_host$host_exe" "$out/in-source/talvane/src" add_subdirectory
+  quiet cmake --install "$out/in-source" --component Talvane_Runtime --prefix "$out/runtime"
+  check_package "$out/runtime" "$host_runtime_list" .
 }

@@ -13,7 +13,7 @@ build=build/ci-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVANE_WERROR=ON \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVANE_WERROR=ON -DTALVANE_BUILD_BENCHMARKS=ON \
       -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_EXAMPLES=OFF -DTALVANE_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build" -j8 --target talvane_bench
 "$build/bin/talvane_bench" --quick --csv="$work/bench.csv"

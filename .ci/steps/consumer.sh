@@ -1,61 +1,55 @@
 #!/usr/bin/env bash
-# Talvane as a new user gets it. A Release build is installed into a
-# temporary prefix; then the host project in tests/consumer/host, copied out
-# of the source tree, is built and run three ways: against the installed
-# CMake package, against the installed pkg-config file, and with Talvane's
-# source added as a subproject. Each run must print a text of the example
-# file, from the library it was meant to load. On the way it checks that the
-# one version number in project() reached every installed place, that the
-# installed tool still says what docs/format.md shows for its examples, and
-# that Talvane's own tree refuses an in-source build. The release packages
-# (tar.gz and .deb) must hold exactly the installed files.
+# Talvane as a new user gets it.
+#   1. The plain build, `cmake -S . -B B && cmake --build B` with no options:
+#      an optimised library and the tool, and nothing else.
+#   2. That build installed into a temporary prefix, and as Linux.tar.gz:
+#      each holds exactly tests/consumer/package/linux.txt; the one version
+#      number in project() reached every installed place; the installed
+#      tool still says what docs/format.md shows for its examples.
+#   3. The Debian packages of a build for /usr: libtalvane1, libtalvane-dev
+#      and talvane-tools, each holding exactly its listing, each clean under
+#      lintian (no error; no warning but those cmake/TalvanePackage.cmake
+#      explains), the library depending on the C library alone.
+#   4. The host project in tests/consumer/host, copied out of the source
+#      tree, built against the installed prefix (CMake package, pkg-config,
+#      a plain compiler line) and with Talvane's source as a subproject,
+#      whose runtime component alone is installed then (host_matrix).
+#   5. The quick start without GoogleTest, and Talvane's own tree refusing
+#      an in-source build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/packages.sh
-need_packages cmake g++ pkgconf dpkg-dev
+need_packages cmake g++ pkgconf dpkg-dev lintian groff-base
 source .ci/lib/host_checks.sh consumer
 prefix=$work/prefix
+build=$work/build
 
-step "install Talvane $version into a temporary prefix"
-quiet cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-  -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_EXAMPLES=OFF -DTALVANE_BUILD_BENCHMARKS=OFF
-quiet cmake --build "$work/build" -j4
-quiet cmake --install "$work/build" --prefix "$prefix"
-libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$work/build/CMakeCache.txt")
+step "the plain build: cmake -S . -B B && cmake --build B"
+quiet cmake -S . -B "$build"
+quiet cmake --build "$build"
+grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$build/CMakeCache.txt" || fail "a build with no build type is not Release"
+grep -qE "^CXX_FLAGS = .*-O3" "$build/src/CMakeFiles/talvane.dir/flags.make" || fail "the library is not built optimised"
+check_package "$build/bin" default-build .
+[ ! -e "$build/_googletest" ] || fail "the plain build built GoogleTest"
+[ -f "$build/tools/talvane.1.gz" ] || fail "the plain build wrote no man page"
 
-# The packages hold what the install puts down: a tar.gz with one top
-# folder, and a .deb for /usr whose shlibs entry names the SONAME's
-# library and major version, as Debian's dependency tools read it.
-step "the release packages (cpack): Talvane-$version-Linux.tar.gz and a .deb"
-(cd "$work/build" && quiet cpack)
-check_package "$work/build/Talvane-$version-Linux.tar.gz" linux "Talvane-$version-Linux"
-deb=$(ls "$work/build"/talvane_"$version"_*.deb 2>/dev/null) || fail "no .deb was made"
-check_package "$deb" linux usr
-shlibs=$(dpkg-deb --info "$deb" shlibs) || fail "the .deb has no shlibs file"
-[[ $shlibs == "libtalvane $major talvane (>= $version)" ]] || fail "the .deb's shlibs says '$shlibs'"
-mkdir "$work/deb"
-dpkg-deb --extract "$deb" "$work/deb"
-deb_soname=$(readelf -d "$work/deb/usr/lib/libtalvane.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$deb_soname" = "libtalvane.so.$major" ] || fail "the .deb's library has SONAME '$deb_soname'"
+step "install Talvane $version into a temporary prefix, and the Linux.tar.gz"
+quiet cmake --install "$build" --prefix "$prefix"
+libdir=$prefix/lib
+check_package "$prefix" linux .
+(cd "$build" && quiet cpack -G TGZ)
+check_package "$build/Talvane-$version-Linux.tar.gz" linux "Talvane-$version-Linux"
 
 step "installed files and the version in each"
-for file in include/talvane.h share/doc/Talvane/LICENSE share/doc/Talvane/format.md; do
-  [ -f "$prefix/$file" ] || fail "not installed: $file"
-done
-for file in "libtalvane.so.$version" TalvaneConfig.cmake TalvaneConfigVersion.cmake talvane.pc; do
-  [ -n "$(find "$libdir" -name "$file")" ] || fail "not installed under $libdir: $file"
-done
 [ "$(readlink "$libdir/libtalvane.so")" = "libtalvane.so.$major" ] || fail "libtalvane.so does not point to libtalvane.so.$major"
 [ "$(readlink "$libdir/libtalvane.so.$major")" = "libtalvane.so.$version" ] || fail "libtalvane.so.$major does not point to libtalvane.so.$version"
 soname=$(readelf -d "$libdir/libtalvane.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = "libtalvane.so.$major" ] || fail "SONAME is '$soname', not libtalvane.so.$major"
-pc_version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion talvane)
+pc_version=$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --modversion talvane)
 [ "$pc_version" = "$version" ] || fail "talvane.pc says version '$pc_version', not $version"
-if [ -f tools/CMakeLists.txt ]; then  # the command-line tool, where it exists
-  [ -x "$prefix/bin/talvane" ] || fail "the talvane tool is not installed in $prefix/bin"
-  "$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
-fi
+"$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
+zcat "$prefix/share/man/man1/talvane.1.gz" | grep -qF "Talvane $version" || fail "talvane.1 does not say $version"
 
 # docs/format.md shows, after each example file, what `talvane check`
 # says about it. The installed tool must still say exactly that. In the
@@ -93,47 +87,72 @@ check_guide_examples() {  # check_guide_examples TOOL GUIDE
   done <"$guide"
   [ "$checked" = 1 ] || fail "$guide shows no output of talvane check"
 }
-if [ -x "$prefix/bin/talvane" ]; then
-  step "the examples in docs/format.md, checked with the installed tool"
-  check_guide_examples "$prefix/bin/talvane" docs/format.md
-fi
+step "the examples in docs/format.md, checked with the installed tool"
+check_guide_examples "$prefix/bin/talvane" docs/format.md
+
+# The Debian packages: a build for /usr (which makes the library folder
+# the multiarch one, lib/x86_64-linux-gnu), nothing else asked for.
+step "the Debian packages of a build for /usr"
+deb_build=$work/deb-build
+quiet cmake -S . -B "$deb_build" -DCMAKE_INSTALL_PREFIX=/usr
+quiet cmake --build "$deb_build"
+(cd "$deb_build" && quiet cpack)
+multiarch=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$deb_build/CMakeCache.txt")
+[[ $multiarch == lib/*-linux-gnu ]] || fail "a build for /usr installs its library in '$multiarch', not lib/<multiarch>"
+# Each warning that may be left is explained in cmake/TalvanePackage.cmake.
+allowed_warnings=(initial-upload-closes-no-bugs)
+for package in "libtalvane$major" libtalvane-dev talvane-tools; do
+  deb=$(ls "$deb_build/${package}_$version"-*.deb 2>/dev/null) || fail "no .deb for $package"
+  LIBDIR=$multiarch check_package "$deb" "$package" usr
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+  grep -E "^E: " "$work/lintian.txt" >&2 && fail "lintian finds errors in $deb"
+  while read -r _ _ tag _; do
+    [[ " ${allowed_warnings[*]} " == *" $tag "* ]] || { cat "$work/lintian.txt" >&2; fail "lintian warns of $tag in $deb"; }
+  done < <(grep -E "^W: " "$work/lintian.txt" || true)
+  echo "   lintian $package: $(grep -cE "^E: " "$work/lintian.txt") errors, warnings: $(grep -E "^W: " "$work/lintian.txt" | awk '{print $3}' | sort -u | tr '\n' ' ')"
+  for script in preinst postinst prerm postrm; do
+    ! dpkg-deb --info "$deb" "$script" >/dev/null 2>&1 || fail "$deb has a $script script"
+  done
+done
+runtime_deb=$(ls "$deb_build/libtalvane${major}_$version"-*.deb)
+shlibs=$(dpkg-deb --info "$runtime_deb" shlibs) || fail "libtalvane$major has no shlibs file"
+[[ $shlibs == "libtalvane $major libtalvane$major (>= $version-"* ]] || fail "libtalvane$major's shlibs says '$shlibs'"
+[ "$(dpkg-deb --info "$runtime_deb" triggers)" = "activate-noawait ldconfig" ] || fail "libtalvane$major has no ldconfig trigger"
+depends=$(dpkg-deb -f "$runtime_deb" Depends)
+[[ $depends == "libc6 (>= "*")" ]] || fail "libtalvane$major depends on '$depends', not on the C library alone"
+mkdir "$work/deb"
+for deb in "$deb_build"/*.deb; do dpkg-deb --extract "$deb" "$work/deb"; done
+deb_library=$work/deb/usr/$multiarch/libtalvane.so.$version
+deb_soname=$(readelf -d "$deb_library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$deb_soname" = "libtalvane.so.$major" ] || fail "the .deb's library has SONAME '$deb_soname'"
+needed=$(readelf -d "$deb_library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[[ $needed != *libstdc++* && $needed != *libgcc_s* ]] || fail "the .deb's library needs $needed"
+echo "   libtalvane.so.$version needs: $needed($(stat -c %s "$deb_library") bytes)"
+zcat "$work/deb/usr/share/man/man1/talvane.1.gz" | grep -qF "/usr/share/doc/talvane\-tools/format.md" \
+  || fail "the packaged man page does not name /usr/share/doc/talvane-tools/format.md"
+warnings=$(zcat "$work/deb/usr/share/man/man1/talvane.1.gz" | groff -man -Tutf8 -ww -z 2>&1) || true
+[ -z "$warnings" ] || fail "the packaged talvane.1 does not render cleanly: $warnings"
 
 # Runs a built host on the example file and checks what it printed and
-# which libtalvane it loaded.
-run_host() {  # run_host PROGRAM LIBRARY_FOLDER
+# which libtalvane it loaded. A plain compiler line has no run path: the
+# loader is told where to look.
+run_host() {  # run_host PROGRAM LIBRARY_FOLDER WAY
   local out
-  out=$("$1" "$example" Messages 10) || fail "$1 exited with $?"
+  if [ "$3" = plain ]; then
+    out=$(LD_LIBRARY_PATH=$2 "$1" "$example" Messages 10) || fail "$1 exited with $?"
+    LD_LIBRARY_PATH=$2 ldd "$1" >"$work/ldd.txt"
+  else
+    out=$("$1" "$example" Messages 10) || fail "$1 exited with $?"
+    ldd "$1" >"$work/ldd.txt"
+  fi
   [ "$out" = "$expected" ] || fail "$1 printed '$out', not '$expected'"
-  ldd "$1" | grep -qF "libtalvane.so.$major => $2/" || { ldd "$1" >&2; fail "$1 does not load libtalvane from $2"; }
+  grep -qF "libtalvane.so.$major => $2/" "$work/ldd.txt" || { cat "$work/ldd.txt" >&2; fail "$1 does not load libtalvane from $2"; }
   echo "   $1: $out"
 }
-
-# The host is copied out, so it can lean on nothing in Talvane's tree.
-cp -r tests/consumer/host "$work/host"
-
-step "find_package(Talvane 1.0)"
-quiet cmake -S "$work/host" -B "$work/via-find_package" -DTALVANE_VIA=find_package -DCMAKE_PREFIX_PATH="$prefix"
-grep -qF "Talvane $version from $libdir/cmake/Talvane" "$work/last.log" || fail "find_package did not report Talvane $version from the prefix"
-quiet cmake --build "$work/via-find_package"
-run_host "$work/via-find_package/consumer_host" "$libdir"
-
-step "pkg-config, through CMake and on a plain compiler line"
-export PKG_CONFIG_PATH=$libdir/pkgconfig
-quiet cmake -S "$work/host" -B "$work/via-pkg-config" -DTALVANE_VIA=pkg-config
-quiet cmake --build "$work/via-pkg-config"
-run_host "$work/via-pkg-config/consumer_host" "$libdir"
-# shellcheck disable=SC2046  # the flags are meant to split
-quiet cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/plain_host" "$work/host/main.c" $(pkg-config --cflags --libs talvane)
-LD_LIBRARY_PATH=$libdir run_host "$work/plain_host" "$libdir"
-unset PKG_CONFIG_PATH
-
-# Built in its own folder, as many hosts are: Talvane as a subproject must
-# accept that, and build nothing but the library (the host checks this).
-step "add_subdirectory(talvane), in a host that builds in its source folder"
-cp -r tests/consumer/host "$work/host-in-source"
-quiet cmake -S "$work/host-in-source" -B "$work/host-in-source" -DTALVANE_VIA=add_subdirectory -DTALVANE_SOURCE_DIR="$source_dir"
-quiet cmake --build "$work/host-in-source"
-run_host "$work/host-in-source/consumer_host" "$work/host-in-source/talvane/src"
+host_cc=(cc)
+host_exe=
+host_runtime_list=runtime-linux
+host_matrix "$work/hosts" "$prefix" "$libdir" run_host
 
 # The README's quick start builds the tool with the release preset; a user
 # without GoogleTest must get that far, and one who asks for the tests
@@ -155,4 +174,4 @@ if cmake -S "$work/in-source" -B "$work/in-source" >"$work/last.log" 2>&1; then
 fi
 grep -q "In-source builds are not supported" "$work/last.log" || { cat "$work/last.log" >&2; fail "in-source build failed for another reason"; }
 
-echo "consumer: all three ways built and printed '$expected'"
+echo "consumer: the plain build, its install and packages, the Debian packages and the hosts all passed; the hosts printed '$expected'"

@@ -2,11 +2,15 @@
 # Talvane.dll for 32-bit and for 64-bit Windows. For each: cross-build it
 # with MinGW-w64, run the whole suite under Wine (headless, in Wine
 # prefixes of this run's own, removed afterwards), make the release zip and
-# check that it holds exactly the files it should. Then, against the
-# unpacked zip, as a Windows developer gets it:
+# check that it holds exactly the files it should (tests/consumer/package/
+# windows.txt), with a stripped DLL that names its debug information file.
+# Then, against the unpacked zip, as a Windows developer gets it:
+#   - the zip's sample host, examples/host.c, built with the MinGW line
+#     that examples/README.txt gives and run as it says;
 #   - the host project in tests/consumer/host, cross-built with MinGW via
 #     find_package, via pkg-config and on a plain compiler line (and with
-#     Talvane's source as a subproject);
+#     Talvane's source as a subproject, whose Talvane_Runtime component
+#     alone must install the DLL and its licence: host_matrix);
 #   - tests/consumer/msvc/host.c, built as Visual C++ builds it: clang in
 #     MSVC mode at /W4 /WX, as C and as C++, linked by lld-link against the
 #     zip's Talvane.lib; and once more as a CMake project of Visual C++'s,
@@ -64,39 +68,30 @@ run_host() {
   echo "   $exe: $expected"
 }
 
-# mingw_hosts ZIP_ROOT TOOLCHAIN MINGW: the MinGW host project against the
-# unpacked zip (find_package, pkg-config, a plain compiler line) and
-# against the sources (add_subdirectory).
-mingw_hosts() {
-  local root=$1 toolchain=$2 mingw=$3 out=$work/$4
-  step "MinGW hosts: find_package(Talvane 1.0) in the unpacked zip"
-  quiet cmake -S "$work/host" -B "$out/via-find_package" --toolchain "$toolchain" -DTALVANE_VIA=find_package \
-    -DCMAKE_PREFIX_PATH="$root" -DCMAKE_FIND_ROOT_PATH="$root"
-  grep -qF "Talvane $version from $root/lib/cmake/Talvane" "$work/last.log" \
-    || fail "find_package did not report Talvane $version from the zip"
-  quiet cmake --build "$out/via-find_package"
-  run_host "$out/via-find_package/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
+# The MinGW hosts against the unpacked zip (host_matrix, .ci/lib/host_checks.sh):
+# each must import Talvane.dll and print the text beside the zip's DLL, or
+# the subproject's.
+mingw_run_host() {  # mingw_run_host PROGRAM DLL_FOLDER WAY
+  run_host "$1" "$2/Talvane.dll" "$mingw-objdump"
+}
 
-  step "MinGW hosts: pkg-config on the unpacked zip's talvane.pc"
-  # The zip is a find root too, or CMake would not look for the import
-  # library that talvane.pc names with -lTalvane.
-  quiet env PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" \
-    cmake -S "$work/host" -B "$out/via-pkg-config" --toolchain "$toolchain" -DTALVANE_VIA=pkg-config \
-    -DCMAKE_FIND_ROOT_PATH="$root"
-  quiet cmake --build "$out/via-pkg-config"
-  run_host "$out/via-pkg-config/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
-  mkdir -p "$out/plain"
-  # shellcheck disable=SC2046  # the flags are meant to split
-  quiet "$mingw-gcc-posix" -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$out/plain/consumer_host.exe" \
-    "$work/host/main.c" $(PKG_CONFIG_LIBDIR="$root/lib/pkgconfig" pkg-config --cflags --libs talvane)
-  run_host "$out/plain/consumer_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
-
-  step "MinGW hosts: add_subdirectory(talvane)"
-  quiet cmake -S "$work/host" -B "$out/via-add_subdirectory" --toolchain "$toolchain" -DTALVANE_VIA=add_subdirectory \
-    -DTALVANE_SOURCE_DIR="$source_dir"
-  quiet cmake --build "$out/via-add_subdirectory"
-  run_host "$out/via-add_subdirectory/consumer_host.exe" "$out/via-add_subdirectory/talvane/src/Talvane.dll" \
-    "$mingw-objdump"
+# sample_host ZIP_ROOT: the zip's examples/host.c, built from the zip's
+# folder with the MinGW line that examples/README.txt gives, and run as it
+# says, with the DLL beside it.
+sample_host() {
+  local root=$1 copy=$work/sample-$preset line words out
+  step "the zip's sample host, built with the line in examples/README.txt"
+  cp -r "$root" "$copy"
+  line=$(sed -n 's/^    gcc /gcc /p' "$copy/examples/README.txt")
+  [ -n "$line" ] || fail "examples/README.txt gives no MinGW line (gcc ...)"
+  read -ra words <<<"$line"
+  words[0]=$mingw-gcc-posix
+  (cd "$copy" && quiet "${words[@]}")
+  cp "$copy/bin/Talvane.dll" "$copy/"
+  out=$(cd "$copy" && "$run" ./host.exe 'examples\resources.txt' Messages 10 | tr -d '\r') \
+    || fail "the sample host exited with an error: $out"
+  [ "$out" = "$expected" ] || fail "the sample host printed '$out', not '$expected'"
+  echo "   ${words[*]}: $out"
 }
 
 # msvc_hosts ZIP_ROOT TARGET DLLTOOL_MACHINE MINGW: tests/consumer/msvc/host.c
@@ -129,11 +124,14 @@ msvc_hosts() {
   run_host "$out/cmake/msvc_host.exe" "$root/bin/Talvane.dll" "$mingw-objdump"
 }
 
-cp -r tests/consumer/host "$work/host"
+host_exe=.exe
+host_runtime_list=runtime-windows
 
 # one_windows PRESET ZIP_SUFFIX TOOLCHAIN MINGW MSVC_TARGET DLLTOOL_MACHINE
 one_windows() {
-  local preset=$1 zip=Talvane-$version-$2 toolchain=$source_dir/cmake/$3 mingw=$4 root tool_version
+  preset=$1
+  local zip=Talvane-$version-$2 toolchain=$source_dir/cmake/$3 root tool_version
+  mingw=$4
   step "cmake --workflow --preset $preset (configure, build, the whole suite under Wine, package)"
   timed "the $preset workflow" cmake --workflow --preset "$preset" --fresh
 
@@ -144,12 +142,23 @@ one_windows() {
   root=$work/$preset/$zip
   tool_version=$("$run" "$root/bin/talvane.exe" --version | tr -d '\r')
   [[ $tool_version == *"$version"* ]] || fail "the zip's talvane.exe --version says '$tool_version', not $version"
+  # The DLL is stripped; a debugger finds its debug information through
+  # the link to the file beside it.
+  "$mingw-objdump" -s -j .gnu_debuglink "$root/bin/Talvane.dll" | grep -qF "Talvane.dll.debu" \
+    || fail "the zip's Talvane.dll does not name Talvane.dll.debug"
+  "$mingw-objdump" -h "$root/bin/Talvane.dll.debug" | grep -qF ".debug_info" \
+    || fail "the zip's Talvane.dll.debug holds no debug information"
+  ! "$mingw-objdump" -h "$root/bin/Talvane.dll" | grep -qF ".debug_info" || fail "the zip's Talvane.dll is not stripped"
 
-  timed "the MinGW hosts of $preset" mingw_hosts "$root" "$toolchain" "$mingw" "mingw-$preset"
+  timed "the sample host of $preset" sample_host "$root"
+  timed "the MinGW hosts of $preset" host_matrix "$work/mingw-$preset" "$root" "$root/bin" mingw_run_host \
+    --toolchain "$toolchain" -DCMAKE_FIND_ROOT_PATH="$root"
   timed "the Visual C++ hosts of $preset" msvc_hosts "$root" "$5" "$6" "$mingw"
 }
 
+host_cc=(i686-w64-mingw32-gcc-posix)
 one_windows windows win32 mingw-i686.cmake i686-w64-mingw32 i686-pc-windows-msvc i386
+host_cc=(x86_64-w64-mingw32-gcc-posix)
 one_windows windows64 win64 mingw-x86_64.cmake x86_64-w64-mingw32 x86_64-pc-windows-msvc i386:x86-64
 
 echo "windows: both DLLs passed their suites; their zips served MinGW and Visual C++ hosts that printed '$expected'"

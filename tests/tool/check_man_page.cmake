@@ -1,4 +1,6 @@
-# Renders talvane.1 with groff's warnings on: cmake -DPAGE=... -P check_man_page.cmake
+# Renders talvane.1 with groff's warnings on, and checks that it has the
+# sections a reader of man pages looks for, in their usual order:
+#   cmake -DPAGE=... -P check_man_page.cmake
 cmake_minimum_required(VERSION 3.25)
 find_program(GROFF groff)
 if(NOT GROFF)
@@ -7,7 +9,31 @@ if(NOT GROFF)
 endif()
 execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${PAGE}
   ERROR_VARIABLE warnings RESULT_VARIABLE failed)
-file(READ ${PAGE} page)
-if(failed OR NOT warnings STREQUAL "" OR NOT page MATCHES "^\\.TH TALVANE 1 .*\\.SH SYNOPSIS.*talvane compare")
+if(failed OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "talvane.1 does not render cleanly:\n${warnings}")
 endif()
+file(READ ${PAGE} page)
+set(order "^\\.TH TALVANE 1 ")
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS EXAMPLES "\"EXIT STATUS\"" "\"SEE ALSO\"")
+  string(APPEND order ".*\n\\.SH ${section}\n")
+  if(NOT page MATCHES "${order}")
+    message(FATAL_ERROR "talvane.1 has no section ${section} where it belongs")
+  endif()
+endforeach()
+# Each command of the synopsis has its subsection and its exit status;
+# SEE ALSO names msgfmt(1) and the format guide where it is installed.
+string(REGEX MATCH "\n\\.SH SYNOPSIS\n(.*)\n\\.SH DESCRIPTION\n" _ "${page}")
+string(REGEX MATCHALL "\\\\fBtalvane [a-z]+\\\\fR" commands "${CMAKE_MATCH_1}")
+if(NOT commands)
+  message(FATAL_ERROR "talvane.1 has no command in its synopsis")
+endif()
+foreach(command IN LISTS commands)
+  string(REGEX REPLACE "^\\\\fB(.*)\\\\fR$" "\\1" command "${command}")
+  if(NOT page MATCHES "\n\\.SS ${command}\n.*\\.SH \"EXIT STATUS\".*\n\\.B ${command}\n")
+    message(FATAL_ERROR "talvane.1 has no description or no exit status for ${command}")
+  endif()
+endforeach()
+if(NOT page MATCHES "\\.SH \"SEE ALSO\"\n\\.BR msgfmt \\(1\\).*format\\.md")
+  message(FATAL_ERROR "talvane.1 does not name msgfmt(1) and the format guide under SEE ALSO")
+endif()
+message(STATUS "talvane.1 renders cleanly, with every section and command")

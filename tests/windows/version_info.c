@@ -1,8 +1,8 @@
 /* Reads a file's version resource as Windows reports it and compares the
  * fixed file and product versions, and the version strings, with the
- * expected a.b.c.d.
+ * expected a.b.c.d, and the file's own name and copyright with those given.
  *
- *   version_info FILE EXPECTED
+ *   version_info FILE VERSION ORIGINAL_FILENAME LEGAL_COPYRIGHT
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   char text[64];
   int ok = 1;
 
-  if (argc != 3) {
-    fprintf(stderr, "usage: version_info FILE EXPECTED\n");
+  if (argc != 5) {
+    fprintf(stderr, "usage: version_info FILE VERSION ORIGINAL_FILENAME LEGAL_COPYRIGHT\n");
     return 2;
   }
   size = GetFileVersionInfoSizeA(argv[1], &ignored);
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   ok &= Matches("PRODUCTVERSION", text, argv[2]);
   ok &= StringValue(data, "FileVersion", argv[2]);
   ok &= StringValue(data, "ProductVersion", argv[2]);
-  ok &= StringValue(data, "OriginalFilename", "Talvane.dll");
+  ok &= StringValue(data, "OriginalFilename", argv[3]);
+  ok &= StringValue(data, "LegalCopyright", argv[4]);
   free(data);
   printf("%s\n", ok ? "PASS" : "FAILED");
   return ok ? 0 : 1;
