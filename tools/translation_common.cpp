@@ -63,7 +63,7 @@ int WriteResult(Context& context, const std::optional<std::string>& path, std::s
     context.out << bytes;
     return status;
   }
-  if (const auto failure = ReplaceFile(*path, bytes)) {
+  if (const auto failure = WriteFileReplacing(*path, bytes)) {
     context.err << "talvane: " << *failure << '\n';
     return kExitFailure;
   }
@@ -111,8 +111,16 @@ std::string DescribeCharacter(std::string_view utf8, std::size_t at) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) hex += kDigits[(code >> shift) & 15];
-  std::string shown = code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0) ? "'" + std::string(utf8.substr(at, length)) + "' " : "";
-  return shown + "(U+" + hex + ")";
+  std::string shown;
+  if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
+    shown += '\'';
+    shown.append(utf8.substr(at, length));
+    shown.append("' ");
+  }
+  shown.append("(U+");
+  shown.append(hex);
+  shown += ')';
+  return shown;
 }
 
 }  // namespace talvane_cli

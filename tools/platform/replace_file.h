@@ -13,6 +13,6 @@ namespace talvane_cli {
 // Makes `path` hold exactly `bytes`. Returns nothing on success, else a
 // description of what failed ("cannot create a temporary file beside
 // 'out.txt': Permission denied").
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes);
+std::optional<std::string> WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace talvane_cli

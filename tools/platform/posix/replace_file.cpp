@@ -1,4 +1,4 @@
-// ReplaceFile on POSIX: mkstemp beside the target, write, fsync, rename.
+// WriteFileReplacing on POSIX: mkstemp beside the target, write, fsync, rename.
 // The new file gets the old one's permissions, or those a new file gets
 // under the umask.
 #include <fcntl.h>
@@ -18,7 +18,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes) {
+std::optional<std::string> WriteFileReplacing(const std::string& path, std::string_view bytes) {
   std::string temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
