@@ -207,7 +207,8 @@ std::optional<XliffError> ReadXliff(std::string_view document, std::vector<Xliff
   XliffReader reader(read);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
-    return XliffError{error->line, error->column, "malformed XML: " + error->message};
+    // At its line only: parsers point at different bytes of a broken tag.
+    return XliffError{error->line, 0, "malformed XML: " + error->message};
   }
   *units = std::move(read);
   return std::nullopt;

@@ -49,9 +49,26 @@ XmlName NameAt(IXmlReader* reader) {
   return name;
 }
 
+// XmlLite's errors have no message text of the system's: the common ones
+// are named here as expat names them, so that both builds say the same.
 std::string Describe(HRESULT result) {
+  switch (static_cast<unsigned long>(result)) {
+    case MX_E_INPUTEND: return "no element found, or an unclosed token";
+    case MX_E_ENCODING:
+    case MX_E_ENCODINGSWITCH:
+    case MX_E_ENCODINGSIGNATURE:
+    case WC_E_ENCNAME: return "unknown encoding";
+    case WC_E_ELEMENTMATCH: return "mismatched tag";
+    case WC_E_UNDECLAREDENTITY: return "undefined entity";
+    case WC_E_UNIQUEATTRIBUTE: return "duplicate attribute";
+    case WC_E_XMLCHARACTER: return "not well-formed (invalid token)";
+    case WC_E_DTDPROHIBITED: return "a document type declaration, which is not read";
+    case NC_E_UNDECLAREDPREFIX: return "unbound prefix";
+    case WC_E_MOREDATA: return "junk after document element";
+    default: break;
+  }
   char text[64];
-  wsprintfA(text, "XmlLite error 0x%08lX", static_cast<unsigned long>(result));
+  wsprintfA(text, "not well-formed (XmlLite error 0x%08lX)", static_cast<unsigned long>(result));
   return text;
 }
 
@@ -86,6 +103,7 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
         std::uint64_t line = 0;
         std::uint64_t column = 0;
         position(&line, &column);
+        if (column > 1) --column;  // XmlLite is at the name, after the "<"
         const XmlName name = NameAt(reader.get());
         const bool empty = reader->IsEmptyElement() != FALSE;
         std::vector<XmlAttribute> attributes;
