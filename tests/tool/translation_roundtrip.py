@@ -279,6 +279,34 @@ def check_previous(tool):
         fail("--fuzzy: a fuzzy unit is not imported")
 
 
+def check_new_template(tool):
+    """A translation merged by msgmerge into the template of a newer base:
+    kept where the text is the same, fuzzy where it changed (taken with
+    --fuzzy only), none where it is new, obsolete where it went."""
+    files = {"v1.txt": "[Menu]\n1=Open\n2=Save the file\n3=Quit\n",
+             "v2.txt": "[Menu]\n1=Open\n2=Save the files\n4=Print\n"}
+    for name, text in files.items():
+        with open(os.path.join(tool.work, name), "w") as f:
+            f.write(text)
+    tool.ok("export", "v1.txt", "-o", "v1.pot")
+    po = polib.pofile(os.path.join(tool.work, "v1.pot"))
+    for entry, text in zip(po, ["Ouvrir", "Enregistrer le fichier", "Quitter"]):
+        entry.msgstr = text
+    po.save(os.path.join(tool.work, "v1-fr.po"))
+    tool.ok("export", "v2.txt", "-o", "v2.pot")
+    result = run(["msgmerge", "--quiet", "--previous", "-o", "v2-fr.po", "v1-fr.po", "v2.pot"], cwd=tool.work)
+    if result.returncode != 0:
+        fail("msgmerge into a new template failed: %s" % result.stderr.decode(errors="replace"))
+        return
+    check_po(tool, "v2-fr.po", 3, "msgmerge into a new template")
+    tool.ok("import", "v2.txt", "v2-fr.po", "-o", "v2-fr.txt")
+    if tool.dump("v2-fr.txt") != [("Menu", 1, "Ouvrir"), ("Menu", 2, "Save the files"), ("Menu", 4, "Print")]:
+        fail("msgmerge into a new template: the import gives %r" % tool.dump("v2-fr.txt"))
+    tool.ok("import", "v2.txt", "v2-fr.po", "--fuzzy", "-o", "v2-fr.txt")
+    if tool.dump("v2-fr.txt")[1] != ("Menu", 2, "Enregistrer le fichier"):
+        fail("msgmerge into a new template: --fuzzy does not take the fuzzy unit")
+
+
 REFUSALS = [
     # name, base (bytes), translation file name, its bytes, extra args, expected location in stderr
     ("line break", b"[Menu]\n1=Open\n", "lb.po",
@@ -380,6 +408,7 @@ def main():
         tool = Tool(([args.runner] if args.runner else []) + [os.path.abspath(args.talvane)], work)
         check_format_checked(tool)
         check_previous(tool)
+        check_new_template(tool)
         for i in range(args.files):
             check_file(tool, rng, i)
         for i in range(args.files // 2):
