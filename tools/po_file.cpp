@@ -129,13 +129,24 @@ int HexValue(char c) {
   return -1;
 }
 
-// Reads one quoted string at the cursor, as gettext's lexer reads it,
-// and appends its bytes.
+// Reads the quoted strings at the cursor, as gettext's lexer reads them
+// (several on one line are one string, as over several lines), and
+// appends their bytes.
 std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
   cursor.SkipSpace();
   if (cursor.done() || cursor.peek() != '"') return PoError{cursor.number, cursor.column(), "expected a quoted string"};
   ++cursor.at;
   for (;;) {
+    if (cursor.done()) return PoError{cursor.number, cursor.column(), "string not closed before the end of the line"};
+    if (cursor.line[cursor.at] == '"') {
+      const std::size_t closed = cursor.at++;
+      cursor.SkipSpace();
+      if (!cursor.done() && cursor.peek() == '"') {
+        ++cursor.at;
+        continue;
+      }
+      cursor.at = closed;
+    }
     if (cursor.done()) return PoError{cursor.number, cursor.column(), "string not closed before the end of the line"};
     const char c = cursor.line[cursor.at];
     if (c == '"') {
@@ -159,7 +170,7 @@ std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
       case 'r': out->push_back('\r'); continue;
       case 't': out->push_back('\t'); continue;
       case 'v': out->push_back('\v'); continue;
-      case '\\': case '"': case '\'': case '?': out->push_back(e); continue;
+      case '\\': case '"': out->push_back(e); continue;
       default: break;
     }
     if (IsOctal(e)) {

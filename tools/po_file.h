@@ -16,7 +16,7 @@
 //
 // Read: whatever a gettext tool, an editor or a library may write: strings
 // continued over any number of lines, every escape gettext reads (\a \b \f
-// \n \r \t \v \\ \" \' \?, octal \ooo, hexadecimal \xhh...), comments of
+// \n \r \t \v \\ \", octal \ooo, hexadecimal \xhh, and no other), comments of
 // every kind, "#~" obsolete entries (kept as obsolete, and ignored by the
 // import), CR LF line ends, a UTF-8 byte-order mark, header fields in any
 // order, and a charset other than UTF-8 (converted). Plural forms are

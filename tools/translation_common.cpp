@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/replace_file.h"
+#include "text_encoding.h"
 
 namespace talvane_cli {
 
@@ -35,6 +36,13 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
     return false;
   }
   const std::string_view bytes(file->bytes);
+  // UTF-16 loads as (nearly) nothing: say why, rather than export nothing.
+  if (const auto utf16 = DetectUtf16(bytes)) {
+    StringOutput advice;
+    WriteUtf16Advice(advice, *utf16);
+    ReportFileError(context, source.name(), 1, 1, advice.text());
+    return false;
+  }
   const std::string_view read = bytes.substr(0, bytes.find('\0'));
   std::string ignored;
   const auto bad = encoding.Decode(read, &ignored);

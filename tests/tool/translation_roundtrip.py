@@ -307,6 +307,32 @@ def check_new_template(tool):
         fail("msgmerge into a new template: --fuzzy does not take the fuzzy unit")
 
 
+ESCAPES = ['\\a\\b\\f\\t\\v', '\\\\ \\" \' ?', '\\101\\0102\\7', '\\x41\\x4a4b\\x7e',
+           'wrapped " "over" " lines', '\\303\\251 \\xc3\\xa9']
+
+
+def check_escapes(tool):
+    """The import reads every escape as gettext does: each translation, as
+    msgfmt compiles it, is what the library loads after the import."""
+    base = "[Menu]\n" + "".join("%d=text %d\n" % (i, i) for i in range(len(ESCAPES)))
+    with open(os.path.join(tool.work, "esc.txt"), "w") as f:
+        f.write(base)
+    po = 'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n'
+    for i, escaped in enumerate(ESCAPES):
+        po += '\nmsgctxt "[Menu]%d"\nmsgid "text %d"\nmsgstr "%s"\n' % (i, i, escaped)
+    with open(os.path.join(tool.work, "esc.po"), "w") as f:
+        f.write(po)
+    result = run(["msgfmt", "-o", "esc.mo", "esc.po"], cwd=tool.work)
+    if result.returncode != 0:
+        fail("msgfmt does not compile the escapes: %s" % result.stderr.decode(errors="replace"))
+        return
+    compiled = {e.msgctxt: e.msgstr for e in polib.mofile(os.path.join(tool.work, "esc.mo"))}
+    tool.ok("import", "esc.txt", "esc.po", "-o", "esc-out.txt")
+    for section, id_, text in tool.dump("esc-out.txt"):
+        if compiled["[Menu]%d" % id_] != text:
+            fail("escape %r: gettext reads %r, the import %r" % (ESCAPES[id_], compiled["[Menu]%d" % id_], text))
+
+
 REFUSALS = [
     # name, base (bytes), translation file name, its bytes, extra args, expected location in stderr
     ("line break", b"[Menu]\n1=Open\n", "lb.po",
@@ -409,6 +435,7 @@ def main():
         check_format_checked(tool)
         check_previous(tool)
         check_new_template(tool)
+        check_escapes(tool)
         for i in range(args.files):
             check_file(tool, rng, i)
         for i in range(args.files // 2):
