@@ -264,7 +264,7 @@ def check_format_checked(tool):
 def check_previous(tool):
     """--previous: a changed base text is fuzzy, with the old text as #| msgid."""
     files = {"old.txt": "[Menu]\n1=Open\n2=Save\n", "new.txt": "[Menu]\n1=Open\n2=Save all\n",
-             "de.txt": "[Menu]\n1=Öffnen\n2=Speichern\n"}
+             "de.txt": "[Menu]\n1=Öffnen\n2=Speichern\n[menu]\n9=Drucken %s\n"}
     for name, text in files.items():
         with open(os.path.join(tool.work, name), "w") as f:
             f.write(text)
@@ -273,6 +273,9 @@ def check_previous(tool):
     po = polib.pofile(os.path.join(tool.work, "prev.po"))
     if "fuzzy" in po[0].flags or "fuzzy" not in po[1].flags or po[1].previous_msgid != "Save":
         fail("--previous: expected only [Menu]2 fuzzy with #| msgid \"Save\"")
+    obsolete = [(e.msgctxt, e.msgstr) for e in po.obsolete_entries()]
+    if obsolete != [("[menu]9", "Drucken %s")]:
+        fail("an entry only the translation has is not kept as obsolete: %r" % obsolete)
     if tool.ok("import", "new.txt", "prev.po") != b"[Menu]\n1=\xc3\x96ffnen\n2=Save all\n":
         fail("--previous: a fuzzy unit is imported without --fuzzy")
     if tool.ok("import", "new.txt", "prev.po", "--fuzzy") != b"[Menu]\n1=\xc3\x96ffnen\n2=Speichern\n":
