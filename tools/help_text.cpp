@@ -31,7 +31,7 @@ constexpr std::array<OptionHelp, 3> kCompareOptions{{
     {"--format text|json", "as for check."},
 }};
 
-constexpr std::array<OptionHelp, 7> kExportOptions{{
+constexpr std::array<OptionHelp, 6> kExportOptions{{
     {"-o OUT, --output OUT",
      "write to OUT (through a temporary file beside it, renamed over it) instead of standard output."},
     {"--format po|xliff",
@@ -46,13 +46,8 @@ constexpr std::array<OptionHelp, 7> kExportOptions{{
     {"--encoding ENC",
      "the encoding of the resource files, such as CP1252, CP1250, CP1251 or CP932 (UTF-8 without it); a byte that is "
      "no character in it is an error at FILE:LINE:COLUMN."},
-    {"Writing",
-     "a PO unit is msgctxt \"[Section]ID\" (the section as written, the id in decimal), the base text as msgid, "
-     "#: BASE:LINE, the prose lines right above the entry as #. notes, and #, c-format where the text has printf "
-     "placeholders. Dates in the header are the template's placeholders, so the output depends only on the input. "
-     "An empty translation cannot be told from none in PO: msgstr \"\" is untranslated."},
 }};
-constexpr std::array<OptionHelp, 5> kImportOptions{{
+constexpr std::array<OptionHelp, 4> kImportOptions{{
     {"-o OUT, --output OUT", "write to OUT (through a temporary file renamed over it) instead of standard output."},
     {"--fuzzy", "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
     {"--untranslated base|omit",
@@ -62,12 +57,6 @@ constexpr std::array<OptionHelp, 5> kImportOptions{{
     {"--encoding ENC",
      "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC cannot "
      "represent is refused."},
-    {"Reading",
-     "PO as gettext reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, "
-     "any charset the system converts; plural forms are refused. XLIFF 1.2 with a real XML parser: namespaces, "
-     "segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); alt-trans is ignored; "
-     "x, bx and ex carry no text and are refused. A translation with a line break, a CR or a NUL is refused at "
-     "FILE:LINE."},
 }};
 
 constexpr std::array<CommandHelp, 6> kCommands{{
@@ -102,13 +91,22 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "order: later duplicates, entries before the first header and lines hidden by a byte-order mark have none. "
      "Without TRANSLATION it is a template; with it, each unit carries the translation's text for the same key, "
      "matched as the library matches (section names folded for ASCII letters only), a unit it lacks is untranslated, "
-     "and its entries that BASE lacks follow as obsolete units (#~ in PO).",
+     "and its entries that BASE lacks follow as obsolete units (#~ in PO). A PO unit is msgctxt \"[Section]ID\" (the "
+     "section as written, the id in decimal), the base text as msgid, #: BASE:LINE, the prose lines right above the "
+     "entry as #. notes, and #, c-format where the text has printf placeholders. Dates in the header are the "
+     "template's placeholders, so the output depends only on the input. An empty translation cannot be told from "
+     "none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: a text with one is "
+     "refused for XLIFF.",
      kExportOptions, "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written)."},
     {kImportSynopsis,
      "Write BASE again, every line as it is (headers, notes, blank lines, dead lines, line ends, ids as written), "
      "except that each live entry's text (the bytes after its first '=') becomes its unit's translation. Units are "
      "matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units that "
-     "match no entry of BASE are reported on standard error with their line, and not written.",
+     "match no entry of BASE are reported on standard error with their line, and not written. PO is read as gettext "
+     "reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, any charset "
+     "the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: namespaces, segments "
+     "(seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); alt-trans is ignored; x, bx and "
+     "ex carry no text and are refused. A translation with a line break, a CR or a NUL is refused at FILE:LINE.",
      kImportOptions,
      "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file that could not "
      "be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold (nothing is written, and an "
