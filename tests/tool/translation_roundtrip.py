@@ -70,14 +70,15 @@ class Tool:
         return result.stdout
 
     def dump(self, name, encoding="utf-8"):
-        """The table as (section, id, text) in file order, texts decoded."""
+        """The table as (section, id, text) in file order, texts decoded.
+        The dump shows bytes that are valid UTF-8 as characters, and the
+        exact bytes (_hex) of any other string."""
+        def decoded(entry, member):
+            hex_member = member + "_hex"
+            raw = bytes.fromhex(entry[hex_member]) if hex_member in entry else entry[member].encode("utf-8")
+            return raw.decode(encoding)
         entries = json.loads(self.ok("dump", name, "--format", "json"))
-        table = []
-        for e in entries:
-            section = bytes.fromhex(e["section_hex"]).decode(encoding) if "section_hex" in e else e["section"]
-            text = bytes.fromhex(e["text_hex"]).decode(encoding) if "text_hex" in e else e["text"]
-            table.append((section, e["id"], text))
-        return table
+        return [(decoded(e, "section"), e["id"], decoded(e, "text")) for e in entries]
 
 
 # ---- Random resource files -------------------------------------------
