@@ -115,5 +115,6 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     ${PROJECT_SOURCE_DIR}/docs/format.md
     ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md
+    ${PROJECT_SOURCE_DIR}/docs/translation.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT Talvane_Runtime)

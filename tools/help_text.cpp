@@ -217,7 +217,8 @@ void WriteManPage(Output& out, std::string_view version) {
       << ".SH NOTES\n";
   WriteRoff(out, kArgumentsNote);
   out << "\n.SH SEE ALSO\n"
-         "The guide to the file format, format.md, installed with the documentation of Talvane.\n";
+         "The guide to the file format, format.md, and the guide to working with translation tools, translation.md, "
+         "installed with the documentation of Talvane.\n";
 }
 
 }  // namespace talvane_cli
