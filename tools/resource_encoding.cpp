@@ -1,6 +1,5 @@
 #include "resource_encoding.h"
 
-#include <algorithm>
 
 namespace talvane_cli {
 namespace {
@@ -13,8 +12,27 @@ std::string Upper(std::string_view name) {
   return upper;
 }
 
-bool IsCp1252Hole(unsigned char byte) noexcept {
-  return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+bool IsWindowsSingleByte(const std::string& upper) {
+  std::string_view number(upper);
+  if (number.substr(0, 2) == "CP") {
+    number.remove_prefix(2);
+  } else if (number.substr(0, 8) == "WINDOWS-") {
+    number.remove_prefix(8);
+  } else {
+    return upper == "MS-ANSI";
+  }
+  return number == "874" || (number.size() == 4 && number.substr(0, 3) == "125" && number[3] >= '0' && number[3] <= '8');
+}
+
+// The offset of the first C1 control (U+0080 to U+009F, C2 80 to C2 9F in
+// UTF-8) in `utf8`, or nothing.
+std::optional<std::size_t> FirstC1Control(std::string_view utf8) noexcept {
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const auto next = static_cast<unsigned char>(utf8[i + 1]);
+    if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -61,7 +79,7 @@ std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) 
   if (codec == nullptr) return std::nullopt;
   encoding.codec_ = std::move(codec);
   encoding.name_ = name;
-  encoding.cp1252_ = upper == "CP1252" || upper == "WINDOWS-1252" || upper == "MS-ANSI";
+  encoding.windows_single_byte_ = IsWindowsSingleByte(upper);
   return encoding;
 }
 
@@ -71,11 +89,17 @@ std::optional<std::size_t> ResourceEncoding::Decode(std::string_view bytes, std:
     utf8->append(bytes);
     return std::nullopt;
   }
-  if (cp1252_) {
-    const auto hole = std::find_if(bytes.begin(), bytes.end(), [](char c) { return IsCp1252Hole(static_cast<unsigned char>(c)); });
-    if (hole != bytes.end()) return static_cast<std::size_t>(hole - bytes.begin());
+  if (!windows_single_byte_) return codec_->Decode(bytes, utf8);
+  std::string decoded;
+  if (const auto bad = codec_->Decode(bytes, &decoded)) return bad;
+  if (const auto c1 = FirstC1Control(decoded)) {
+    // One byte, one character: the offset is the count of characters before it.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < *c1; ++i) characters += (static_cast<unsigned char>(decoded[i]) & 0xC0) != 0x80;
+    return characters;
   }
-  return codec_->Decode(bytes, utf8);
+  utf8->append(decoded);
+  return std::nullopt;
 }
 
 std::optional<std::size_t> ResourceEncoding::Encode(std::string_view utf8, std::string* bytes) const {
@@ -83,11 +107,8 @@ std::optional<std::size_t> ResourceEncoding::Encode(std::string_view utf8, std::
     bytes->append(utf8);
     return std::nullopt;
   }
-  if (cp1252_) {
-    // U+0081 and the others are C2 81 ... in UTF-8.
-    for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
-      if (static_cast<unsigned char>(utf8[i]) == 0xC2 && IsCp1252Hole(static_cast<unsigned char>(utf8[i + 1]))) return i;
-    }
+  if (windows_single_byte_) {
+    if (const auto c1 = FirstC1Control(utf8)) return c1;
   }
   return codec_->Encode(utf8, bytes);
 }

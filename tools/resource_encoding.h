@@ -5,10 +5,12 @@
 // must know how a resource file's bytes spell characters: UTF-8 unless
 // --encoding names another encoding, which the system converts
 // (platform/text_codec.h). A byte that spells no character is an error,
-// never guessed at. CP1252 leaves five bytes undefined (0x81, 0x8D, 0x8F,
-// 0x90, 0x9D); some converters pass them through as C1 controls and others
-// refuse them, so they are refused here on every system alike, and so are
-// those five C1 controls going the other way.
+// never guessed at. The Windows code pages CP1250 to CP1258 and CP874
+// leave some bytes of 0x80 to 0x9F undefined (CP1252: 0x81, 0x8D, 0x8F,
+// 0x90, 0x9D). Windows passes them through as the C1 controls U+0080 to
+// U+009F, which iconv refuses (or maps, in some versions): so in those code
+// pages a byte that comes out as a C1 control is refused on every system
+// alike, and so is a C1 control going the other way.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +53,7 @@ class ResourceEncoding {
 
  private:
   std::string name_ = "UTF-8";
-  bool cp1252_ = false;
+  bool windows_single_byte_ = false;  // CP1250-CP1258, CP874
   std::shared_ptr<TextCodec> codec_;
 };
 
