@@ -41,16 +41,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// A string to go into XLIFF, which cannot hold every character: where it
-// came from, to say so.
-struct XmlCheck {
-  std::string_view utf8;
-  std::string_view file;
-  std::uint64_t line;
-  std::uint64_t column;  // of utf8's first byte; 0: not known
-  std::string_view what;
-};
-
 }  // namespace
 
 int RunExport(Context& context, const std::vector<std::string>& raw_args) {
@@ -103,31 +93,71 @@ int RunExport(Context& context, const std::vector<std::string>& raw_args) {
   header.source_language = parsed->Value("source-language").value_or("en");
   header.generator = "talvane " TALVANE_VERSION_TEXT;
 
-  std::vector<TranslationUnit> units;
-  std::vector<XmlCheck> checks;
-  units.reserve(base->entries.size());
+  // Each unit is made, checked and written in turn, into memory: nothing
+  // goes out before the last one is known to be writable.
+  StringOutput text;
+  if (xliff) {
+    WriteXliffStart(text, header);
+  } else {
+    WritePoHeader(text, header);
+  }
+  // XML 1.0 has no way at all to write most control characters.
+  const auto writable = [&](std::string_view utf8, std::string_view file, std::uint64_t line, std::uint64_t column,
+                            std::string_view what) {
+    const auto bad = xliff ? FirstXmlForbidden(utf8) : std::nullopt;
+    if (!bad) return true;
+    ReportFileError(context, file, line, column == 0 ? 0 : column + (encoding->is_utf8() ? *bad : 0),
+                    std::string(what) + " holds the control character " + DescribeCharacter(utf8, *bad) +
+                        ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)");
+    return false;
+  };
+  const auto write = [&](const TranslationUnit& unit) {
+    if (xliff) {
+      WriteXliffUnit(text, unit);
+    } else {
+      WritePoUnit(text, unit);
+    }
+  };
+
+  const std::string_view base_name = base_source.name();
   for (const ResourceEntry& entry : base->entries) {
     TranslationUnit unit;
     const std::uint64_t line = base->LineNumberOf(entry);
     unit.context = ContextOf(encoding->ToUtf8(entry.section), entry.id);
     unit.source = encoding->ToUtf8(entry.text);
     unit.c_format = !ValuesOf(unit.source).empty();
-    unit.reference = std::string(base_source.name()) + ":" + std::to_string(line);
+    unit.reference = std::string(base_name) + ":" + std::to_string(line);
     unit.line = line;
-    for (const std::string_view note : entry.notes) unit.notes.push_back(encoding->ToUtf8(note));
+    if (!writable(unit.context, base_name, line, 0, "the section name of " + unit.context) ||
+        !writable(unit.source, base_name, line, base->TextColumnOf(entry), "the text of " + unit.context)) {
+      return kExitFailure;
+    }
+    for (const std::string_view note : entry.notes) {
+      unit.notes.push_back(encoding->ToUtf8(note));
+      if (!writable(unit.notes.back(), base_name, line, 0, "a note above " + unit.context)) return kExitFailure;
+    }
     if (translation) {
       if (const ResourceEntry* translated = translation->Find(entry.section, entry.id)) {
         unit.target = encoding->ToUtf8(translated->text);
+        if (!writable(*unit.target, translation_source->name(), translation->LineNumberOf(*translated),
+                      translation->TextColumnOf(*translated), "the translation of " + unit.context)) {
+          return kExitFailure;
+        }
       }
     }
     if (old_base) {
       const ResourceEntry* old = old_base->Find(entry.section, entry.id);
-      if (old != nullptr && old->text != entry.text) unit.previous = encoding->ToUtf8(old->text);
+      if (old != nullptr && old->text != entry.text) {
+        unit.previous = encoding->ToUtf8(old->text);
+        if (!writable(*unit.previous, old_source->name(), old_base->LineNumberOf(*old), old_base->TextColumnOf(*old),
+                      "the old text of " + unit.context)) {
+          return kExitFailure;
+        }
+      }
     }
-    units.push_back(std::move(unit));
+    write(unit);
   }
   // Only the translation's: obsolete, kept.
-  const std::size_t live_units = units.size();
   if (translation) {
     for (const ResourceEntry& entry : translation->entries) {
       if (base->Find(entry.section, entry.id) != nullptr) continue;
@@ -137,58 +167,15 @@ int RunExport(Context& context, const std::vector<std::string>& raw_args) {
       unit.target = unit.source;
       unit.line = translation->LineNumberOf(entry);
       unit.obsolete = true;
-      units.push_back(std::move(unit));
+      const std::string_view name = translation_source->name();
+      if (!writable(unit.context, name, unit.line, 0, "the section name of " + unit.context) ||
+          !writable(unit.source, name, unit.line, translation->TextColumnOf(entry), "the text of " + unit.context)) {
+        return kExitFailure;
+      }
+      write(unit);
     }
   }
-
-  if (xliff) {
-    // XML 1.0 has no way at all to write most control characters.
-    const auto check = [&](std::string_view utf8, std::string_view file, std::uint64_t line, std::uint64_t column,
-                           std::string_view what) {
-      const auto bad = FirstXmlForbidden(utf8);
-      if (!bad) return true;
-      const std::string character = DescribeCharacter(utf8, *bad);
-      ReportFileError(context, file, line, column == 0 ? 0 : column + (encoding->is_utf8() ? *bad : 0),
-                      std::string(what) + " holds the control character " + character +
-                          ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)");
-      return false;
-    };
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const TranslationUnit& unit = units[i];
-      const bool obsolete = i >= live_units;
-      const ResourceFile& file = obsolete ? *translation : *base;
-      const std::string_view name = obsolete ? translation_source->name() : base_source.name();
-      const ResourceEntry* entry = nullptr;
-      if (!obsolete) entry = &base->entries[i];
-      const std::string what = "the text of " + unit.context;
-      if (!check(unit.context, name, unit.line, 0, "the section name of " + unit.context)) return kExitFailure;
-      if (!check(unit.source, name, unit.line, entry ? file.TextColumnOf(*entry) : 0, what)) return kExitFailure;
-      for (const std::string& note : unit.notes) {
-        if (!check(note, name, unit.line, 0, "a note above " + unit.context)) return kExitFailure;
-      }
-      if (unit.target && !obsolete) {
-        const ResourceEntry* translated = translation->Find(base->entries[i].section, base->entries[i].id);
-        if (!check(*unit.target, translation_source->name(), translation->LineNumberOf(*translated),
-                   translation->TextColumnOf(*translated), "the translation of " + unit.context)) {
-          return kExitFailure;
-        }
-      }
-      if (unit.previous) {
-        const ResourceEntry* old = old_base->Find(base->entries[i].section, base->entries[i].id);
-        if (!check(*unit.previous, old_source->name(), old_base->LineNumberOf(*old), old_base->TextColumnOf(*old),
-                   "the old text of " + unit.context)) {
-          return kExitFailure;
-        }
-      }
-    }
-  }
-
-  StringOutput text;
-  if (xliff) {
-    WriteXliff(text, header, units);
-  } else {
-    WritePo(text, header, units);
-  }
+  if (xliff) WriteXliffEnd(text);
   return WriteResult(context, output, text.text(), kExitOk);
 }
 

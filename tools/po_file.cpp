@@ -53,7 +53,7 @@ void WriteKeyword(Output& out, std::string_view prefix, std::string_view keyword
 
 }  // namespace
 
-void WritePo(Output& out, const TranslationHeader& header, const std::vector<TranslationUnit>& units) {
+void WritePoHeader(Output& out, const TranslationHeader& header) {
   out << "# " << (header.template_only ? "Texts of " : "Translation of ");
   WriteCommentText(out, header.original);
   out << (header.template_only ? ", to translate.\n" : ".\n");
@@ -77,30 +77,30 @@ void WritePo(Output& out, const TranslationHeader& header, const std::vector<Tra
   add("Content-Transfer-Encoding", "8bit");
   add("X-Generator", header.generator);
   out << fields.text();
+}
 
-  for (const TranslationUnit& unit : units) {
-    out << '\n';
-    const std::string_view prefix = unit.obsolete ? "#~ " : "";
-    if (!unit.obsolete) {
-      for (const std::string& note : unit.notes) {
-        out << "#. ";
-        WriteCommentText(out, note);
-        out << '\n';
-      }
-      out << "#: ";
-      WriteCommentText(out, unit.reference);
+void WritePoUnit(Output& out, const TranslationUnit& unit) {
+  out << '\n';
+  const std::string_view prefix = unit.obsolete ? "#~ " : "";
+  if (!unit.obsolete) {
+    for (const std::string& note : unit.notes) {
+      out << "#. ";
+      WriteCommentText(out, note);
       out << '\n';
-      const bool fuzzy = unit.previous.has_value();
-      if (fuzzy || unit.c_format) {
-        out << "#, " << (fuzzy ? "fuzzy" : "") << (fuzzy && unit.c_format ? ", " : "")
-            << (unit.c_format ? "c-format" : "") << '\n';
-      }
-      if (unit.previous) WriteKeyword(out, "#| ", "msgid", *unit.previous);
     }
-    WriteKeyword(out, prefix, "msgctxt", unit.context);
-    WriteKeyword(out, prefix, "msgid", unit.source);
-    WriteKeyword(out, prefix, "msgstr", unit.target ? *unit.target : std::string());
+    out << "#: ";
+    WriteCommentText(out, unit.reference);
+    out << '\n';
+    const bool fuzzy = unit.previous.has_value();
+    if (fuzzy || unit.c_format) {
+      out << "#, " << (fuzzy ? "fuzzy" : "") << (fuzzy && unit.c_format ? ", " : "")
+          << (unit.c_format ? "c-format" : "") << '\n';
+    }
+    if (unit.previous) WriteKeyword(out, "#| ", "msgid", *unit.previous);
   }
+  WriteKeyword(out, prefix, "msgctxt", unit.context);
+  WriteKeyword(out, prefix, "msgid", unit.source);
+  WriteKeyword(out, prefix, "msgstr", unit.target ? *unit.target : std::string());
 }
 
 // ---- Reading ----------------------------------------------------------

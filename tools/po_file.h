@@ -34,7 +34,9 @@
 
 namespace talvane_cli {
 
-void WritePo(Output& out, const TranslationHeader& header, const std::vector<TranslationUnit>& units);
+// The header entry, then each unit in turn.
+void WritePoHeader(Output& out, const TranslationHeader& header);
+void WritePoUnit(Output& out, const TranslationUnit& unit);
 
 // One entry of a PO file as read, its strings in UTF-8.
 struct PoEntry {

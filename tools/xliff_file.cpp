@@ -59,7 +59,7 @@ std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept {
   return std::nullopt;
 }
 
-void WriteXliff(Output& out, const TranslationHeader& header, const std::vector<TranslationUnit>& units) {
+void WriteXliffStart(Output& out, const TranslationHeader& header) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<xliff version=\"1.2\" xmlns=\"" << kXliffNamespace << "\">\n  <file";
   WriteAttribute(out, "original", header.original);
@@ -68,28 +68,30 @@ void WriteXliff(Output& out, const TranslationHeader& header, const std::vector<
   out << " datatype=\"plaintext\">\n    <header>\n      <tool tool-id=\"talvane\"";
   WriteAttribute(out, "tool-name", header.generator);
   out << "/>\n    </header>\n    <body>\n";
-  for (const TranslationUnit& unit : units) {
-    out << "      <trans-unit";
-    WriteAttribute(out, "id", unit.context);
-    WriteAttribute(out, "resname", unit.context);
-    if (unit.obsolete) out << " translate=\"no\"";
-    out << " xml:space=\"preserve\">\n";
-    WriteElement(out, "        ", "source", "", unit.source);
-    if (unit.target) {
-      const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
-      WriteElement(out, "        ", "target", state, *unit.target);
-    }
-    for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
-    if (unit.obsolete) {
-      WriteElement(out, "        ", "note", " from=\"talvane\"", "obsolete: the base has no such entry; kept from the translation");
-    } else {
-      WriteElement(out, "        ", "note", " from=\"talvane\"", "at " + unit.reference);
-    }
-    if (unit.previous) WriteElement(out, "        ", "note", " from=\"talvane\"", "the base text was: " + *unit.previous);
-    out << "      </trans-unit>\n";
-  }
-  out << "    </body>\n  </file>\n</xliff>\n";
 }
+
+void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
+  out << "      <trans-unit";
+  WriteAttribute(out, "id", unit.context);
+  WriteAttribute(out, "resname", unit.context);
+  if (unit.obsolete) out << " translate=\"no\"";
+  out << " xml:space=\"preserve\">\n";
+  WriteElement(out, "        ", "source", "", unit.source);
+  if (unit.target) {
+    const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
+    WriteElement(out, "        ", "target", state, *unit.target);
+  }
+  for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
+  if (unit.obsolete) {
+    WriteElement(out, "        ", "note", " from=\"talvane\"", "obsolete: the base has no such entry; kept from the translation");
+  } else {
+    WriteElement(out, "        ", "note", " from=\"talvane\"", "at " + unit.reference);
+  }
+  if (unit.previous) WriteElement(out, "        ", "note", " from=\"talvane\"", "the base text was: " + *unit.previous);
+  out << "      </trans-unit>\n";
+}
+
+void WriteXliffEnd(Output& out) { out << "    </body>\n  </file>\n</xliff>\n"; }
 
 namespace {
 

@@ -34,8 +34,11 @@ namespace talvane_cli {
 // control characters other than tab, LF and CR, and U+FFFE and U+FFFF.
 std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept;
 
-// The units' strings must hold nothing that FirstXmlForbidden finds.
-void WriteXliff(Output& out, const TranslationHeader& header, const std::vector<TranslationUnit>& units);
+// The document's start, each unit in turn, its end. The units' strings must
+// hold nothing that FirstXmlForbidden finds.
+void WriteXliffStart(Output& out, const TranslationHeader& header);
+void WriteXliffUnit(Output& out, const TranslationUnit& unit);
+void WriteXliffEnd(Output& out);
 
 struct XliffUnit {
   std::string context;  // resname, else id
