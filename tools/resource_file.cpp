@@ -1,6 +1,5 @@
 #include "resource_file.h"
 
-#include <cstring>
 
 #include "loader/loader.h"
 

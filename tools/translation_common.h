@@ -2,6 +2,7 @@
 // resource file, and writing the result whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
