@@ -173,9 +173,9 @@ else()
   set(TALVANE_FORMAT_GUIDE_PATH ${CMAKE_INSTALL_PREFIX}/${TALVANE_FORMAT_GUIDE_DIR}/format.md)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md ${PROJECT_SOURCE_DIR}/docs/translation.md
   DESTINATION ${TALVANE_FORMAT_GUIDE_DIR} COMPONENT ${TALVANE_FORMAT_GUIDE_COMPONENT})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
   DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
 if(TALVANE_DEBIAN_LAYOUT)
   # The licence is in each package's copyright file, the release notes are

@@ -71,5 +71,7 @@ int RunGet(Context& context, const std::vector<std::string>& args);
 int RunDump(Context& context, const std::vector<std::string>& args);
 int RunCheck(Context& context, const std::vector<std::string>& args);
 int RunCompare(Context& context, const std::vector<std::string>& args);
+int RunExport(Context& context, const std::vector<std::string>& args);
+int RunImport(Context& context, const std::vector<std::string>& args);
 
 }  // namespace talvane_cli

@@ -32,7 +32,35 @@ constexpr std::array<OptionHelp, 3> kCompareOptions{{
     {"--format text|json", "as for check."},
 }};
 
-constexpr std::array<CommandHelp, 4> kCommands{{
+constexpr std::array<OptionHelp, 6> kExportOptions{{
+    {"-o OUT, --output OUT",
+     "write to OUT (through a temporary file beside it, renamed over it) instead of standard output."},
+    {"--format po|xliff",
+     "PO (gettext) or XLIFF 1.2; without it, from OUT's extension (.po, .pot, .xlf, .xliff), else PO."},
+    {"--language LL",
+     "the translation's language, for the PO header's Language and XLIFF's target-language; without it, from a "
+     "TRANSLATION named like fr.txt or app.de.txt (none for a template)."},
+    {"--source-language LL", "XLIFF's source-language (en without it)."},
+    {"--previous OLD_BASE",
+     "an earlier BASE: a unit whose base text changed since is marked fuzzy, with the old text as #| msgid (XLIFF: "
+     "state needs-review-translation)."},
+    {"--encoding ENC",
+     "the encoding of the resource files, such as CP1252, CP1250, CP1251 or CP932 (UTF-8 without it); a byte that is "
+     "no character in it is an error at FILE:LINE:COLUMN."},
+}};
+constexpr std::array<OptionHelp, 4> kImportOptions{{
+    {"-o OUT, --output OUT", "write to OUT (through a temporary file renamed over it) instead of standard output."},
+    {"--fuzzy", "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+    {"--untranslated base|omit",
+     "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) keeps "
+     "BASE's text (base, the default), or its line is left out with the dead lines of its key (omit), so the "
+     "program's default shows."},
+    {"--encoding ENC",
+     "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC cannot "
+     "represent is refused."},
+}};
+
+constexpr std::array<CommandHelp, 6> kCommands{{
     {kGetSynopsis,
      "Print the text that GetResourceString gives for SECTION and ID, and a newline. A missing entry prints nothing "
      "on standard output (or the default) and says so on standard error. FILE - reads standard input.",
@@ -63,6 +91,31 @@ constexpr std::array<CommandHelp, 4> kCommands{{
      "with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
      kCompareOptions,
      "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
+    {kExportSynopsis,
+     "Write a translation file (PO, or XLIFF 1.2) with one unit for each entry a program gets from BASE, in file "
+     "order: later duplicates, entries before the first header and lines hidden by a byte-order mark have none. "
+     "Without TRANSLATION it is a template; with it, each unit carries the translation's text for the same key, "
+     "matched as the library matches (section names folded for ASCII letters only), a unit it lacks is untranslated, "
+     "and its entries that BASE lacks follow as obsolete units (#~ in PO). A PO unit is msgctxt \"[Section]ID\" (the "
+     "section as written, the id in decimal), the base text as msgid, #: BASE:LINE, the prose lines right above the "
+     "entry as #. notes, and #, c-format where the text has printf placeholders. Dates in the header are the "
+     "template's placeholders, so the output depends only on the input. An empty translation cannot be told from "
+     "none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: a text with one is "
+     "refused for XLIFF.",
+     kExportOptions, "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written)."},
+    {kImportSynopsis,
+     "Write BASE again, every line as it is (headers, notes, blank lines, dead lines, line ends, ids as written), "
+     "except that each live entry's text (the bytes after its first '=') becomes its unit's translation. Units are "
+     "matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units that "
+     "match no entry of BASE are reported on standard error with their line, and not written. PO is read as gettext "
+     "reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, any charset "
+     "the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: namespaces, segments "
+     "(seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); alt-trans is ignored; x, bx and "
+     "ex carry no text and are refused. A translation with a line break, a CR or a NUL is refused at FILE:LINE.",
+     kImportOptions,
+     "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file that could not "
+     "be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold (nothing is written, and an "
+     "existing OUT is left as it was)."},
 }};
 
 constexpr std::string_view kArgumentsNote =

@@ -18,7 +18,13 @@ inline constexpr std::string_view kDumpSynopsis = "talvane dump FILE [--format t
 inline constexpr std::string_view kCheckSynopsis = "talvane check FILE... [--strict] [--quiet] [--format text|json]";
 inline constexpr std::string_view kCompareSynopsis =
     "talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]";
-inline constexpr std::string_view kToolSynopsis = "talvane get|dump|check|compare FILE ..., or talvane --help";
+inline constexpr std::string_view kExportSynopsis =
+    "talvane export BASE [TRANSLATION] [-o OUT] [--format po|xliff] [--language LL] [--source-language LL] "
+    "[--previous OLD_BASE] [--encoding ENC]";
+inline constexpr std::string_view kImportSynopsis =
+    "talvane import BASE FILE.po|FILE.xlf [-o OUT] [--fuzzy] [--untranslated base|omit] [--encoding ENC]";
+inline constexpr std::string_view kToolSynopsis =
+    "talvane get|dump|check|compare|export|import FILE ..., or talvane --help";
 
 struct OptionHelp {
   std::string_view option;  // "--default TEXT"

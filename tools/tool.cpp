@@ -40,6 +40,8 @@ int Dispatch(Context& context, const std::vector<std::string>& args) {
   if (command == "dump") return RunDump(context, rest);
   if (command == "check") return RunCheck(context, rest);
   if (command == "compare") return RunCompare(context, rest);
+  if (command == "export") return RunExport(context, rest);
+  if (command == "import") return RunImport(context, rest);
   return ReportUsageError(context, "unknown command '" + command + "'", kToolSynopsis);
 }
 
