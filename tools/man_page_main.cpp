@@ -68,7 +68,7 @@ struct Example {
 };
 
 // On the example file of the sources, examples/resources.txt.
-constexpr std::array<Example, 6> kExamples{{
+constexpr std::array<Example, 8> kExamples{{
     {"talvane get", "talvane get resources.txt Messages 10",
      "Prints the text of id 10 in the section [Messages], Are you sure? (y/n), and exits with 0."},
     {"talvane get", "talvane get resources.txt menu 99 --default \"(none)\"",
@@ -84,6 +84,12 @@ constexpr std::array<Example, 6> kExamples{{
     {"talvane compare", "talvane compare en.txt de.txt fr.txt",
      "Reports, for each translation, the entries it lacks or adds and the texts whose placeholders differ from "
      "en.txt."},
+    {"talvane export", "talvane export en.txt de.txt -o de.po",
+     "Writes a PO file for a translator's tool (Poedit, Weblate): one unit an entry of en.txt, each carrying the "
+     "text of de.txt under the same section and id, if it has one."},
+    {"talvane import", "talvane import en.txt de.po -o de.txt",
+     "Writes de.txt laid out line for line like en.txt, each entry's text replaced by its translation from de.po; "
+     "an existing de.txt is replaced only once the whole file is written."},
 }};
 
 void WriteManPage(Output& out, std::string_view version, std::string_view format_guide) {
@@ -141,7 +147,7 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
          ".BR msgfmt (1),\nwhose \\-\\-check compares placeholders of translations as talvane compare does.\n"
          ".PP\nThe guide to the file format:\n.IR ";
   WriteRoff(out, format_guide);
-  out << " .\n";
+  out << " ,\nand, beside it, translation.md, on working with translation tools.\n";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "resource_encoding.h"
 
+#include "escape.h"
+
 
 namespace talvane_cli {
 namespace {
@@ -37,40 +39,6 @@ std::optional<std::size_t> FirstC1Control(std::string_view utf8) noexcept {
 
 }  // namespace
 
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view bytes) noexcept {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return i;
-    }
-    if (bytes.size() - i < length || at(i + 1) < low || at(i + 1) > high) return i;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (at(i + k) < 0x80 || at(i + k) > 0xBF) return i;
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
-
 std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) {
   const std::string upper = Upper(name);
   ResourceEncoding encoding;
@@ -85,7 +53,7 @@ std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) 
 
 std::optional<std::size_t> ResourceEncoding::Decode(std::string_view bytes, std::string* utf8) const {
   if (codec_ == nullptr) {
-    if (const auto bad = FirstInvalidUtf8(bytes)) return bad;
+    if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string_view::npos) return bad;
     utf8->append(bytes);
     return std::nullopt;
   }

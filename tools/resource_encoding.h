@@ -23,11 +23,6 @@
 
 namespace talvane_cli {
 
-// The offset of the first byte of `bytes` that is not part of a valid
-// UTF-8 sequence (overlong forms, surrogates and values past U+10FFFF are
-// not valid), or nothing.
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view bytes) noexcept;
-
 class ResourceEncoding {
  public:
   // UTF-8.
