@@ -1,7 +1,7 @@
 // The floor: what no loader and no lookup can beat by much.
 //
-// Load: the file read whole into one buffer, plus a memchr count of its
-// lines, and no table at all. Lookup: an open-addressing hash built before
+// Load: the file read whole into fresh memory (malloc, then read), plus one
+// SSE2 pass that counts its lines (line_count.h), and no table at all. Lookup: an open-addressing hash built before
 // any timing from the file's entries, asked with the whole folded key
 // ("menu_1") already prepared, so it does no folding, no trimming and no
 // key building; each slot keeps the key's hash and its key and text lie
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contenders/contender.h"
+#include "line_count.h"
 
 namespace talvane_bench {
 
@@ -72,16 +73,7 @@ class FloorContender {
     char* data = nullptr;
     const long long size = ReadWhole(path, &data);
     if (size < 0) return false;
-    std::size_t lines = 0;
-    const char* p = data;
-    const char* const end = data + size;
-    while (p < end) {
-      const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (lf == nullptr) break;
-      ++lines;
-      p = static_cast<const char*>(lf) + 1;
-    }
-    lines_ = lines;
+    lines_ = static_cast<std::size_t>(CountLineFeeds(data, data + size));
     std::free(data);
     return true;
   }
