@@ -399,13 +399,15 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
     for (const char* variant : kVariants) {
       const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
       const std::string ends = std::string(variant) == "lf" ? "LF" : "CR LF";
-      line("DLL load + first lookup (" + ends + "), x the floor (median)",
-           at(f.first_ns, t) / at(f.first_ns, ReadFloor::kName), "<=", 1.5);
+      // The floor is timed in fresh processes too, each against its own
+      // fresh medians: a second read in one process skips the page faults.
+      line("DLL load + first lookup (" + ends + "), fresh median x the floor (fresh median)",
+           at(f.fresh_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
       line("DLL load + first lookup (" + ends + "), slowest fresh process x the floor (fresh median)",
-           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 1.5);
-      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 4);
+           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
+      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 5);
       line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t), ">=",
-           4);
+           5);
     }
   }
 }

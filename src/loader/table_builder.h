@@ -31,6 +31,10 @@ class TableBuilder {
   TableBuilder(const TableBuilder&) = delete;
   TableBuilder& operator=(const TableBuilder&) = delete;
 
+  // For a load whose sink is the builder itself, which reads no verdict of
+  // OnEntry: duplicates are dropped at Finish (StringTable::DeferDuplicates).
+  void DeferDuplicates() noexcept { table_.DeferDuplicates(); }
+
   // The file's bytes, for WalkLines.
   std::string_view text() noexcept { return std::string_view(table_.mutable_texts(), size_); }
 
