@@ -86,9 +86,10 @@ class LineWalker {
       FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
       if constexpr (LooksAhead<Sink>) {
         // Only where headers are dense: the first stretch, and after one
-        // that held two or more. An ordinary file, a header every few
-        // stretches, then pays nothing for the hint.
-        if (at == 0 || headers_read_ >= headers_before_stretch_ + 2) TellHeadersAhead(stretch, marks);
+        // that held a header every 256 bytes or more. The hint costs a
+        // visit to every mark of the stretch; an ordinary file, or one of
+        // sections of 20 short lines, then pays nothing for it.
+        if (at == 0 || headers_read_ >= headers_before_stretch_ + kDenseHeaders) TellHeadersAhead(stretch, marks);
         headers_before_stretch_ = headers_read_;
       }
       for (std::size_t i = 0; i < marks.count; ++i) {
@@ -192,6 +193,8 @@ class LineWalker {
                     std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }
   }
+
+  static constexpr std::size_t kDenseHeaders = kStretchBytes / 256;
 
   Sink& sink_;
   const char* text_end_ = nullptr;    // the walked text's end, NUL or not
