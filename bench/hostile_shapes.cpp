@@ -18,6 +18,25 @@ std::string Numbered(char prefix, std::uint64_t n) {
   return text;
 }
 
+// The n-th of the names of 3 bytes, then of 4, from the 68 printable bytes
+// that folding leaves apart (no capitals, no space): 314,432 of 3 bytes.
+std::string TinyName(std::uint64_t n) {
+  static const std::string kBytes = [] {
+    std::string bytes;
+    for (char c = '!'; c <= '~'; ++c) {
+      if (c < 'A' || c > 'Z') bytes += c;
+    }
+    return bytes;
+  }();
+  const std::uint64_t base = kBytes.size();
+  const std::uint64_t three = base * base * base;
+  const int length = n < three ? 3 : 4;
+  if (n >= three) n -= three;
+  std::string name;
+  for (int i = 0; i < length; ++i, n /= base) name += kBytes[n % base];
+  return name;
+}
+
 class ShapeWriter {
  public:
   explicit ShapeWriter(LineOutput& out, ShapeFile& counts) : out_(out), counts_(counts) {}
@@ -70,6 +89,12 @@ void WriteShape(ShapeWriter& w, HostileShape shape, std::uint64_t bytes) {
         w.Entry(0, "");  // the line "=": id 0, empty text
       }
       return;
+    case HostileShape::kTinySections:
+      for (std::uint64_t n = 0; !w.Full(bytes); ++n) {
+        w.Header(TinyName(n));
+        w.Entry(0, "");
+      }
+      return;
     case HostileShape::kHeadersOnly:
       for (std::uint64_t n = 1; !w.Full(bytes); ++n) w.Header(Numbered('h', n));
       return;
@@ -113,6 +138,8 @@ const char* HostileShapeName(HostileShape shape) {
       return "colliding-names";
     case HostileShape::kOneEntrySections:
       return "one-entry";
+    case HostileShape::kTinySections:
+      return "tiny-sections";
     case HostileShape::kHeadersOnly:
       return "headers-only";
     case HostileShape::kStep1000:

@@ -4,7 +4,9 @@
 //
 //   colliding-names  sections of one entry whose names all share one value
 //                    of today's name hash (see colliding_names.h)
-//   one-entry        "[s0000001]" then "=": the smallest section there is
+//   one-entry        "[s0000001]" then "=": a section of one empty entry
+//   tiny-sections    "[abc]" then "=": as small as a section gets, names of
+//                    3 and 4 bytes, 8 or 9 bytes a section
 //   headers-only     headers and no entries at all
 //   step-1000        ids 0, 1000, 2000, ... (a million to a section)
 //   falling-ids      ids in falling order (a million to a section)
@@ -24,6 +26,7 @@ namespace talvane_bench {
 enum class HostileShape {
   kCollidingNames,
   kOneEntrySections,
+  kTinySections,
   kHeadersOnly,
   kStep1000,
   kFallingIds,
@@ -33,7 +36,8 @@ enum class HostileShape {
 };
 
 inline constexpr HostileShape kHostileShapes[] = {
-    HostileShape::kCollidingNames, HostileShape::kOneEntrySections, HostileShape::kHeadersOnly, HostileShape::kStep1000,
+    HostileShape::kCollidingNames, HostileShape::kOneEntrySections, HostileShape::kTinySections,
+    HostileShape::kHeadersOnly, HostileShape::kStep1000,
     HostileShape::kFallingIds,     HostileShape::kOneId,            HostileShape::kLongLine,    HostileShape::kLongName};
 
 const char* HostileShapeName(HostileShape shape);

@@ -19,6 +19,7 @@ void SetQuick(Options* o) {
   o->shape_bytes = 1000000;
   o->collide_bytes = 100000;
   o->headers_bytes = 220000;
+  o->tiny_bytes = 200000;
   o->huge_bytes = 2000000;
 }
 
@@ -59,6 +60,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
                (counted = count("--shape-bytes", &o->shape_bytes, 1)) ||
                (counted = count("--collide-bytes", &o->collide_bytes, 1)) ||
                (counted = count("--headers-bytes", &o->headers_bytes, 1)) ||
+               (counted = count("--tiny-bytes", &o->tiny_bytes, 1)) ||
                (counted = count("--huge-bytes", &o->huge_bytes, 1)) || (counted = count("--seed", &o->seed, 0))) {
       if (!*counted) return false;
     } else if (text("--dir", &o->dir) || text("--csv", &o->csv) || text(kChildLoadOption, &o->child_contender) ||
@@ -75,7 +77,7 @@ void PrintUsage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--quick] [--sizes=1k,100k,1M,10M] [--reps=N] [--fresh=N] [--queries=N] [--peers-max=N]\n"
                "          [--shape-entries=N] [--shape-bytes=N] [--collide-bytes=N] [--headers-bytes=N]\n"
-               "          [--huge-bytes=N] [--no-hostile] [--thp-disable] [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n"
+               "          [--tiny-bytes=N] [--huge-bytes=N] [--no-hostile] [--thp-disable] [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n"
                "       %s --write-shape=SHAPE --out=PATH [the size options]\n",
                program, program);
 }
@@ -83,6 +85,7 @@ void PrintUsage(const char* program) {
 std::uint64_t HostileBytes(const Options& o, const std::string& shape) {
   if (shape == "colliding-names") return o.collide_bytes;
   if (shape == "headers-only") return o.headers_bytes;
+  if (shape == "tiny-sections") return o.tiny_bytes;
   if (shape == "long-line" || shape == "long-name") return o.huge_bytes;
   return o.shape_bytes;
 }

@@ -17,6 +17,7 @@ struct Options {
   std::uint64_t shape_bytes = 40000000;   // most hostile shapes
   std::uint64_t collide_bytes = 1000000;  // colliding names: quadratic today, so kept small
   std::uint64_t headers_bytes = 11000000; // a million headers
+  std::uint64_t tiny_bytes = 18000000;    // two million sections of "[abc]" and "="
   std::uint64_t huge_bytes = 100000000;   // the single long line, the long name
   bool hostile = true;
   bool thp_disable = false;  // prctl(PR_SET_THP_DISABLE) for every load

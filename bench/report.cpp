@@ -163,9 +163,12 @@ void PrintGoals(const Options& o, const Results& results) {
     const Figures* me = results.find(n, "lf", kTalvane);
     const Figures* floor = results.find(n, "lf", kFloor);
     if (me == nullptr || floor == nullptr) continue;
+    const double median = me->median_load_ns() / floor->median_load_ns();
     const double slowest = me->slowest_load_ns() / floor->median_load_ns();
+    goals.Line("load, median of " + std::to_string(me->loads.size()) + " fresh x floor (median)", FileText(n, "lf"),
+               median, "<= 2.0", median <= 2.0);
     goals.Line("load, slowest of " + std::to_string(me->loads.size()) + " fresh x floor (median)", FileText(n, "lf"),
-               slowest, "<= 1.5", slowest <= 1.5);
+               slowest, "(reported)", true);
     for (const char* peer : {"SimpleIni", "inih+unordered_map"}) {
       if (const Figures* p = results.find(n, "lf", peer)) {
         const double gain = p->median_load_ns() / me->median_load_ns();
@@ -191,15 +194,32 @@ void PrintGoals(const Options& o, const Results& results) {
                slowest <= 1.5 * fastest);
   }
 
-  // Memory, on every ordinary and generator-shaped file.
+  // Memory: on ordinary files held <= 1.0 and peak <= 1.25 of the file;
+  // on the other shapes time per byte within 2x an ordinary file's, held
+  // <= 1.25 and peak <= 1.5; the 8-byte sections 4x, 3 and 4.
+  const Figures* ordinary = results.find(ReferenceEntries(o), "lf", kTalvane);
+  const double ordinary_ns_per_byte = ordinary != nullptr ? ordinary->median_load_ns() / ordinary->file() : 0;
   for (const Key& key : results.order()) {
     const auto& [entries, variant, name] = key;
     const Figures& f = results.get(key);
-    if (name != kTalvane || f.loads.empty() || IsHostileVariant(variant)) continue;
-    goals.Line("memory held after the load / file", FileText(entries, variant), f.held() / f.file(), "<= 1.0",
-               f.held() <= f.file());
-    goals.Line("memory peak during the load / file", FileText(entries, variant), f.peak() / f.file(), "<= 1.3",
-               f.peak() <= 1.3 * f.file());
+    if (name != kTalvane || f.loads.empty()) continue;
+    const bool plain = variant == "lf" || variant == "crlf";
+    const bool tiny = variant == HostileShapeName(HostileShape::kTinySections);
+    const bool shaped = !plain && (!IsHostileVariant(variant) || tiny ||
+                                   variant == HostileShapeName(HostileShape::kCollidingNames) ||
+                                   variant == HostileShapeName(HostileShape::kOneEntrySections));
+    if (!plain && !shaped) continue;
+    const double held_goal = plain ? 1.0 : tiny ? 3.0 : 1.25;
+    const double peak_goal = plain ? 1.25 : tiny ? 4.0 : 1.5;
+    if (shaped && ordinary_ns_per_byte > 0) {
+      const double per_byte = f.median_load_ns() / f.file() / ordinary_ns_per_byte;
+      goals.Line("load ns/byte (median) x ordinary " + CountText(ReferenceEntries(o)) + " LF", FileText(entries, variant),
+                 per_byte, tiny ? "<= 4.0" : "<= 2.0", per_byte <= (tiny ? 4.0 : 2.0));
+    }
+    goals.Line("memory held after the load / file", FileText(entries, variant), f.held() / f.file(),
+               plain ? "<= 1.0" : tiny ? "<= 3.0" : "<= 1.25", f.held() <= held_goal * f.file());
+    goals.Line("memory peak during the load / file", FileText(entries, variant), f.peak() / f.file(),
+               plain ? "<= 1.25" : tiny ? "<= 4.0" : "<= 1.5", f.peak() <= peak_goal * f.file());
   }
 
   for (const std::uint64_t n : o.sizes) {

@@ -28,8 +28,11 @@ constexpr std::array<std::string_view, 24> kNameParts = {
 
 constexpr std::array<std::string_view, 6> kPunctuation = {".", "...", "!", "?", ":", ","};
 
-std::string MakeValue(Random& random) {
-  const auto length = static_cast<std::size_t>(random.Between(5, 80));
+// A text of 5 to 80 bytes, or of the shape's own length.
+std::string MakeValue(Random& random, IdShape shape) {
+  const auto length = static_cast<std::size_t>(shape == IdShape::kShortLines   ? random.Between(20, 24)
+                                               : shape == IdShape::kShortTexts ? 16
+                                                                               : random.Between(5, 80));
   std::string value;
   while (value.size() < length) {
     if (!value.empty()) value += random.Percent(8) ? ", " : " ";
@@ -127,7 +130,13 @@ std::vector<std::uint32_t> RunOfIds(Random& random, std::size_t count, Gap gap) 
 std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape shape) {
   switch (shape) {
     case IdShape::kScattered:
+    case IdShape::kScattered500:
       return ScatteredIds(random, count);
+    case IdShape::kShortLines: {
+      std::vector<std::uint32_t> ids(count);
+      for (std::size_t i = 0; i < count; ++i) ids[i] = static_cast<std::uint32_t>(i + 1);
+      return ids;
+    }
     case IdShape::kWideGaps:
       return RunOfIds(random, count, [&] {
         const auto roll = random.Between(0, 99);
@@ -137,6 +146,9 @@ std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape sh
       });
     case IdShape::kOrdinary:
     case IdShape::kMixedSizes:
+    case IdShape::kOnePerSection:
+    case IdShape::kThreePerSection:
+    case IdShape::kShortTexts:
       break;
   }
   if (random.Percent(3)) return SpreadIds(random, count);
@@ -144,8 +156,13 @@ std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape sh
                   [&] { return random.Percent(92) ? 1u : static_cast<std::uint32_t>(random.Between(2, 20)); });
 }
 
-// Entries in a new section: 50 to 500, or 1 to 5,000 evenly on a log scale.
+// Entries in a new section: 50 to 500, 1 to 5,000 evenly on a log scale,
+// or the shape's own number.
 std::uint64_t SectionSize(Random& random, IdShape shape) {
+  if (shape == IdShape::kOnePerSection) return 1;
+  if (shape == IdShape::kThreePerSection) return 3;
+  if (shape == IdShape::kScattered500) return 500;
+  if (shape == IdShape::kShortLines) return 20;
   if (shape != IdShape::kMixedSizes) return random.Between(50, 500);
   const double unit = static_cast<double>(random.Next() >> 11) / 9007199254740992.0;  // [0, 1)
   return std::min<std::uint64_t>(5000, static_cast<std::uint64_t>(std::exp(unit * std::log(5001.0))));
@@ -161,6 +178,16 @@ const char* IdShapeName(IdShape shape) {
       return "scattered";
     case IdShape::kMixedSizes:
       return "mixed-sizes";
+    case IdShape::kOnePerSection:
+      return "one-per-section";
+    case IdShape::kThreePerSection:
+      return "three-per-section";
+    case IdShape::kScattered500:
+      return "scattered-500";
+    case IdShape::kShortLines:
+      return "short-lines";
+    case IdShape::kShortTexts:
+      return "short-texts";
     case IdShape::kOrdinary:
       break;
   }
@@ -188,7 +215,7 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
   auto write_entry = [&](std::uint32_t id) {
     std::string line = std::to_string(id);
     line += '=';
-    line += MakeValue(random);
+    line += MakeValue(random, options.shape);
     out.Line(line);
     ++written;
     if (random.Percent(4)) out.Line(Remark(random));

@@ -15,7 +15,14 @@
 //   scattered:   every section's ids drawn from the whole 32-bit range, in
 //                no order;
 //   mixed sizes: ordinary runs in sections of 1 to 5,000 entries, small
-//                ones the most common (sizes spread evenly on a log scale).
+//                ones the most common (sizes spread evenly on a log scale);
+//   one per section, three per section: ordinary ids and texts, sections
+//                of that many entries (a section's own cost shows);
+//   scattered 500: scattered ids, 500 to a section;
+//   short lines: sections of 20, ids 1 to 20, texts of 20 to 24 bytes (the
+//                table's few bytes an entry weigh most against the file);
+//   short texts: ordinary sections and ids, texts of 16 bytes (written
+//                CR LF by the benchmark).
 //
 // Values never begin or end with a space and never hold ";" or "#", and no
 // line starts with white space, so that INI parsers that trim values or
@@ -28,9 +35,19 @@
 
 namespace talvane_bench {
 
-enum class IdShape { kOrdinary, kWideGaps, kScattered, kMixedSizes };
+enum class IdShape {
+  kOrdinary,
+  kWideGaps,
+  kScattered,
+  kMixedSizes,
+  kOnePerSection,
+  kThreePerSection,
+  kScattered500,
+  kShortLines,
+  kShortTexts,
+};
 
-// "ordinary", "wide-gaps", "scattered", "mixed-sizes".
+// "ordinary", "wide-gaps", "scattered", "mixed-sizes", "one-per-section", ...
 const char* IdShapeName(IdShape shape);
 
 struct GeneratorOptions {

@@ -3,15 +3,17 @@
 //
 //   talvane_bench [--quick] [--sizes=1k,100k,1M,10M] [--fresh=7] [--reps=5] [--queries=262144]
 //                 [--peers-max=1M] [--shape-entries=1M] [--shape-bytes=40M] [--collide-bytes=1M]
-//                 [--headers-bytes=11M] [--huge-bytes=100M] [--no-hostile] [--thp-disable]
+//                 [--headers-bytes=11M] [--tiny-bytes=18M] [--huge-bytes=100M] [--no-hostile] [--thp-disable]
 //                 [--dir=PATH] [--csv=PATH] [--seed=1] [--keep]
 //   talvane_bench --write-shape=SHAPE --out=PATH [the size options]
 //
 // It writes every file first (into --dir, which must exist, or a new
 // temporary folder):
 //   - for each size an ordinary LF and CRLF file (resource_generator.h);
-//   - at --shape-entries, the generator's other id shapes: wide gaps (CR LF),
-//     scattered ids, sections of 1 to 5,000 entries;
+//   - at --shape-entries, the generator's other shapes (resource_generator.h):
+//     wide gaps (CR LF), scattered ids, sections of 1 to 5,000 entries, of
+//     one and of three, scattered ids 500 to a section, short lines, and
+//     16-byte texts (CR LF);
 //   - the hostile shapes of hostile_shapes.h, of the sizes the options give.
 // Then it times loads, each in a fresh process (fresh_load.h): --fresh
 // rounds, every file and contender once a round, the rounds spread over the
@@ -209,8 +211,11 @@ int Run(const Options& o) {
         return MeasureLookups(LookupPlan{o.reps, o.queries, o.seed}, runners, path, *manifest, entries, results);
       });
     }
-    for (const IdShape shape : {IdShape::kWideGaps, IdShape::kScattered, IdShape::kMixedSizes}) {
-      const GeneratorOptions options{o.shape_entries, o.seed, shape == IdShape::kWideGaps, shape};
+    for (const IdShape shape : {IdShape::kWideGaps, IdShape::kScattered, IdShape::kMixedSizes, IdShape::kOnePerSection,
+                                IdShape::kThreePerSection, IdShape::kScattered500, IdShape::kShortLines,
+                                IdShape::kShortTexts}) {
+      const bool crlf = shape == IdShape::kWideGaps || shape == IdShape::kShortTexts;
+      const GeneratorOptions options{o.shape_entries, o.seed, crlf, shape};
       if (files.Generate(o.shape_entries, IdShapeName(shape), options, false, results) == nullptr) return 1;
     }
     if (o.hostile) {

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <windows.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include <utility>
 
 #include "contenders/talvane_contender.h"
+#include "line_count.h"
 #include "profile_queries.h"
 
 namespace talvane_bench {
@@ -44,27 +42,6 @@ class ProfileApi {
  private:
   std::string path_;
 };
-
-// Line feeds in [p, end). Sixteen bytes at a time where SSE2 is there:
-// msvcrt's memchr, under Wine, looks at one byte at a time, and the floor
-// must not be slower than it need be.
-inline long long CountLineFeeds(const char* p, const char* const end) {
-  long long lines = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    // Each byte counter takes at most 255 matches before it is summed.
-    __m128i counts = _mm_setzero_si128();
-    for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
-    }
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    lines += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-  }
-#endif
-  for (; p < end; ++p) lines += *p == '\n' ? 1 : 0;
-  return lines;
-}
 
 // The floor of a first call: the file read whole with ReadFile into fresh
 // memory and its lines counted, with no table at all. What it costs on

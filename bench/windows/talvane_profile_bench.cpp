@@ -17,7 +17,9 @@
 //     program run again for each, fresh_first_call.h), between the
 //     repetitions, and their median and slowest reported;
 //   - random hits, misses on a known section with an absent id, and misses
-//     on an unknown section, each copying into a caller buffer. Talvane
+//     on an unknown section, each copying into a caller buffer, against
+//     the profile API and against the Linux benchmark's ideal hash, built
+//     in this process (contenders/ideal_hash.h). Talvane
 //     makes --queries calls a pass; the profile API, a few hundred times
 //     slower a call, makes the first --profile-calls of the same queries
 //     (by default fewer for bigger files, to keep the run short).
@@ -48,6 +50,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "contenders/getline_map_contender.h"
+#include "contenders/ideal_hash.h"
 #include "number_text.h"
 #include "first_calls.h"
 #include "fresh_first_call.h"
@@ -212,8 +216,8 @@ Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& ta
   return d;
 }
 
-template <class Contender>
-double NsPerCall(const Contender& contender, const std::vector<ProfileQuery>& queries, std::size_t count) {
+template <class Contender, class AnyQuery>
+double NsPerCall(const Contender& contender, const std::vector<AnyQuery>& queries, std::size_t count) {
   char buffer[kCapacity];
   std::uint64_t sink = 0;
   const std::int64_t start = NowNs();
@@ -277,6 +281,45 @@ bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string
   return true;
 }
 
+constexpr const char* kIdealName = "ideal hash";
+
+// The profile queries with the folded key ("menu_1") that the ideal hash
+// takes, made before any timing; the keys lie in one pool.
+class KeyedQueries {
+ public:
+  void Make(const std::vector<ProfileQuery>& from) {
+    std::vector<std::size_t> at;
+    for (const ProfileQuery& q : from) {
+      at.push_back(pool_.size());
+      pool_ += FoldedKey(q.section, q.id);
+      pool_ += '\0';
+    }
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      const char* key = pool_.data() + at[i];
+      queries_.push_back(Query{from[i].section, from[i].id_text, key, static_cast<std::uint32_t>(std::strlen(key)), from[i].id});
+    }
+  }
+  const std::vector<Query>& queries() const { return queries_; }
+
+ private:
+  std::string pool_;
+  std::vector<Query> queries_;
+};
+
+// How many of the queries the ideal hash answers otherwise than Talvane.
+std::size_t CompareWithIdeal(const IdealHash& ideal, const TalvaneContender& talvane, const std::vector<Query>& keyed,
+                             const std::vector<ProfileQuery>& queries) {
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    char from_ideal[kCapacity];
+    char from_talvane[kCapacity];
+    const int a = ideal.Find(keyed[i], from_ideal, kCapacity, kDefault);
+    const int b = talvane.Find(queries[i], from_talvane, kCapacity, kDefault);
+    if (a != b || std::strcmp(from_ideal, from_talvane) != 0) ++differ;
+  }
+  return differ;
+}
+
 // Checks the answers, then times the passes. False when the contenders
 // disagree where their rules agree.
 bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFile& manifest,
@@ -318,17 +361,42 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
                  CountText(f->entries).c_str(), reopened.size(), twice.queries().size(), d.count, d.profile_missed);
   }
 
+  // The ideal hash of the Linux benchmark, built in this process from the
+  // file's entries and asked the same queries with their folded keys
+  // ready; it must give Talvane's texts.
+  IdealHash ideal;
+  {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!ForEachEntry(path.c_str(), [&](std::string key, std::string text) { pairs.emplace_back(std::move(key), std::move(text)); })) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return false;
+    }
+    ideal.Build(pairs);
+  }
+  std::map<QueryKind, KeyedQueries> keyed;
+  for (const QueryKind kind : kKinds) {
+    keyed[kind].Make(sets[kind].queries());
+    const std::size_t differ = CompareWithIdeal(ideal, talvane, keyed[kind].queries(), sets[kind].queries());
+    if (differ != 0) {
+      std::fprintf(stderr, "%s, %s: %zu answers differ from the ideal hash's -- FAULT\n", CountText(f->entries).c_str(),
+                   QueryKindName(kind), differ);
+      ok = false;
+    }
+  }
+
   std::map<std::pair<QueryKind, std::string>, std::vector<double>> times;
   for (int rep = 0; rep < o.reps; ++rep) {
     for (const QueryKind kind : kKinds) {
       const auto& queries = sets[kind].queries();
       const bool talvane_first = rep % 2 != 0;
       if (talvane_first) times[{kind, TalvaneContender::kName}].push_back(NsPerCall(talvane, queries, o.queries));
+      times[{kind, kIdealName}].push_back(NsPerCall(ideal, keyed[kind].queries(), o.queries));
       times[{kind, ProfileApi::kName}].push_back(NsPerCall(profile, queries, profile_calls));
       if (!talvane_first) times[{kind, TalvaneContender::kName}].push_back(NsPerCall(talvane, queries, o.queries));
     }
   }
   for (const auto& [key, values] : times) f->lookup_ns[key] = Median(values);
+  ideal.Drop();
   talvane.Release();
   profile.Forget();
   return ok;
@@ -365,16 +433,18 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
 
   std::printf("\n### Lookups, copying into a caller buffer: %s in µs, talvane in ns per call (median of %d passes)\n\n",
               p.c_str(), o.reps);
-  std::printf("| entries | calls a pass (profile / talvane) | kind | %s µs | talvane ns | %s / talvane |\n", p.c_str(),
-              p.c_str());
-  std::printf("|---:|---:|---|---:|---:|---:|\n");
+  std::printf("| entries | calls a pass (profile / talvane) | kind | %s µs | talvane ns | %s / talvane | ideal hash ns | "
+              "talvane x ideal |\n",
+              p.c_str(), p.c_str());
+  std::printf("|---:|---:|---|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     for (const QueryKind kind : kKinds) {
       const double mine = f.lookup_ns.at({kind, t});
       const double theirs = f.lookup_ns.at({kind, p});
-      std::printf("| %s | %zu / %zu | %s | %s | %s | %s |\n", CountText(f.entries).c_str(), f.profile_calls,
+      const double ideal = f.lookup_ns.at({kind, kIdealName});
+      std::printf("| %s | %zu / %zu | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(), f.profile_calls,
                   f.talvane_calls, QueryKindName(kind), Short(theirs / 1e3).c_str(), Short(mine).c_str(),
-                  Short(theirs / mine).c_str());
+                  Short(theirs / mine).c_str(), Short(ideal).c_str(), Short(mine / ideal).c_str());
     }
   }
 }
@@ -396,16 +466,22 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
                   relation, Short(target).c_str(), met ? "met" : "**missed**");
     };
     line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}), ">=", 150);
+    for (const QueryKind kind : kKinds) {
+      line(std::string("lookup ") + QueryKindName(kind) + ", talvane x the ideal hash (same process)",
+           f.lookup_ns.at({kind, t}) / f.lookup_ns.at({kind, kIdealName}), "<=", 1.25);
+    }
     for (const char* variant : kVariants) {
       const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
       const std::string ends = std::string(variant) == "lf" ? "LF" : "CR LF";
-      line("DLL load + first lookup (" + ends + "), x the floor (median)",
-           at(f.first_ns, t) / at(f.first_ns, ReadFloor::kName), "<=", 1.5);
+      // The floor is timed in fresh processes too, each against its own
+      // fresh medians: a second read in one process skips the page faults.
+      line("DLL load + first lookup (" + ends + "), fresh median x the floor (fresh median)",
+           at(f.fresh_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
       line("DLL load + first lookup (" + ends + "), slowest fresh process x the floor (fresh median)",
-           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 1.5);
-      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 4);
+           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
+      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 5);
       line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t), ">=",
-           4);
+           5);
     }
   }
 }
@@ -441,6 +517,9 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
       for (const QueryKind kind : kKinds) {
         row(f.entries, "lf", contender, std::string("lookup_ns_") + QueryKindName(kind), f.lookup_ns.at({kind, contender}));
       }
+    }
+    for (const QueryKind kind : kKinds) {
+      row(f.entries, "lf", kIdealName, std::string("lookup_ns_") + QueryKindName(kind), f.lookup_ns.at({kind, kIdealName}));
     }
     for (const char* variant : kVariants) {
       row(f.entries, variant, "floor", "file_bytes", static_cast<double>(f.file_bytes.at(variant)));

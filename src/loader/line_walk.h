@@ -27,6 +27,8 @@
 //   void OnEntry(const Line&, std::string_view id_text, std::uint32_t id, std::string_view text);
 //   void OnIgnored(const Line&, IgnoredLine why);
 //   void OnNul(std::uint64_t line_number, std::uint64_t column);  // text cut short by a NUL
+// and may provide, to be told of headers before their lines come:
+//   void OnHeaderAhead(std::string_view name);
 // The views point into the walked text and hold only during the call: a
 // TableBuilder packs texts over bytes that the walk has passed. A sink may
 // write over the bytes of the lines it has been given, but never over a
@@ -62,6 +64,12 @@ enum class IgnoredLine {
 // ends the text. A line is read once its end is known, so the sink sees
 // the lines in file order and the NUL last, exactly as if the text had
 // been cut at the NUL before the walk.
+// A sink that files sections in a hash index wants each header's name
+// early: a slot of a large index is a cache miss, and the walk can ask for
+// many at once where lines come one at a time.
+template <class Sink>
+concept LooksAhead = requires(Sink& sink, std::string_view name) { sink.OnHeaderAhead(name); };
+
 template <class Sink>
 class LineWalker {
  public:
@@ -76,6 +84,14 @@ class LineWalker {
     for (std::size_t at = 0; at < text.size(); at += kStretchBytes) {
       const char* const stretch = begin + at;
       FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
+      if constexpr (LooksAhead<Sink>) {
+        // Only where headers are dense: the first stretch, and after one
+        // that held a header every 256 bytes or more. The hint costs a
+        // visit to every mark of the stretch; an ordinary file, or one of
+        // sections of 20 short lines, then pays nothing for it.
+        if (at == 0 || headers_read_ >= headers_before_stretch_ + kDenseHeaders) TellHeadersAhead(stretch, marks);
+        headers_before_stretch_ = headers_read_;
+      }
       for (std::size_t i = 0; i < marks.count; ++i) {
         const char* const mark = stretch + marks.offsets[i];
         const char byte = *mark;
@@ -109,6 +125,35 @@ class LineWalker {
     }
   }
 
+  // Tells the sink the name of each header line that starts right after a
+  // line end of the stretch and ends within it, in file order, before any
+  // of the stretch's lines is read. A hint only: a header with leading
+  // spaces, or across the stretch's end, is not told ahead, and the sink
+  // gets OnHeader for every header all the same.
+  void TellHeadersAhead(const char* stretch, const StretchMarks& marks) {
+    for (std::size_t i = 0; i < marks.count; ++i) {
+      const char* const mark = stretch + marks.offsets[i];
+      if (*mark == '=') continue;
+      if (*mark == '\0') return;
+      const char* const first = mark + 1;
+      if (first == text_end_ || *first != '[') continue;
+      std::size_t end = i + 1;
+      while (end < marks.count && stretch[marks.offsets[end]] == '=') ++end;
+      if (end == marks.count) return;
+      if (const auto name = HeaderName(first, stretch + marks.offsets[end])) sink_.OnHeaderAhead(*name);
+      i = end - 1;
+    }
+  }
+
+  // The name of the header line whose first byte that is not a space is
+  // the "[" at `first`, if it is a header.
+  static std::optional<std::string_view> HeaderName(const char* first, const char* line_end) noexcept {
+    const char* last = line_end;  // one past the last byte that is not a space
+    while (last[-1] == ' ') --last;
+    if (last[-1] != ']' || last - 1 <= first) return std::nullopt;
+    return std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1)));
+  }
+
   // Reads [line_start_, line_end), if it is not empty (as between the two
   // bytes of a CR LF), and tells the sink. The test stays here, where it
   // is inlined, and costs no call.
@@ -127,11 +172,10 @@ class LineWalker {
       return;
     }
     if (*first == '[') {
-      const char* last = line_end;  // one past the last byte that is not a space
-      while (last[-1] == ' ') --last;
-      if (last[-1] == ']' && last - 1 > first) {
+      if (const auto name = HeaderName(first, line_end)) {
         in_section_ = true;
-        sink_.OnHeader(line, std::string_view(first + 1, static_cast<std::size_t>(last - 1 - (first + 1))));
+        ++headers_read_;
+        sink_.OnHeader(line, *name);
         return;
       }
     }
@@ -150,6 +194,8 @@ class LineWalker {
     }
   }
 
+  static constexpr std::size_t kDenseHeaders = kStretchBytes / 256;
+
   Sink& sink_;
   const char* text_end_ = nullptr;    // the walked text's end, NUL or not
   const char* line_start_ = nullptr;  // first byte of the line being read
@@ -157,6 +203,8 @@ class LineWalker {
   std::uint64_t number_ = 1;          // the line being read, when counted
   const char* number_start_ = nullptr;  // where line `number_` begins
   bool in_section_ = false;
+  std::size_t headers_read_ = 0;            // header lines read so far
+  std::size_t headers_before_stretch_ = 0;  // as many, when the stretch at hand began
 };
 
 template <class Sink>

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/file_layer.h"
@@ -44,6 +45,7 @@ LoadStatus LoadFromBuffer(ByteBuffer file, StringTable& table, MakeSink&& make_s
   return RunLoadStep([&] {
     TableBuilder builder(table, std::move(file));
     auto&& sink = make_sink(builder);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(sink)>, TableBuilder>) builder.DeferDuplicates();
     WalkLines(builder.text(), sink);
     builder.Finish();
   });

@@ -9,6 +9,7 @@
 // which pays for the NUL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -30,12 +31,25 @@ class TableBuilder {
   TableBuilder(const TableBuilder&) = delete;
   TableBuilder& operator=(const TableBuilder&) = delete;
 
+  // For a load whose sink is the builder itself, which reads no verdict of
+  // OnEntry: duplicates are dropped at Finish (StringTable::DeferDuplicates).
+  void DeferDuplicates() noexcept { table_.DeferDuplicates(); }
+
   // The file's bytes, for WalkLines.
   std::string_view text() noexcept { return std::string_view(table_.mutable_texts(), size_); }
 
+  // A header of the stretch the walk is about to read: its index slot is
+  // asked for now, with those of the stretch's other headers, so that the
+  // cache misses of a file of many small sections overlap instead of
+  // coming one after another. The hash is kept for OnHeader.
+  void OnHeaderAhead(std::string_view name) noexcept {
+    ahead_[ahead_told_++ % kAhead] =
+        Ahead{name.data(), static_cast<std::uint32_t>(name.size()), table_.PrefetchSection(name)};
+  }
+
   void OnHeader(const Line&, std::string_view name) noexcept {
     section_name_ = name;
-    section_hash_ = table_.PrefetchSection(name);
+    section_hash_ = HashOfHeader(name);
     section_known_ = false;
   }
 
@@ -102,6 +116,19 @@ class TableBuilder {
   void Finish() { table_.Finish(packed_); }
 
  private:
+  // The hash of the header at `name`: as told ahead, or made now. Headers
+  // come in file order, and those told ahead that never came (the walk
+  // tells only what looks like a header) are passed over.
+  std::uint32_t HashOfHeader(std::string_view name) noexcept {
+    if (ahead_told_ - ahead_read_ > kAhead) ahead_read_ = ahead_told_ - kAhead;  // the rest overwritten
+    for (; ahead_read_ != ahead_told_; ++ahead_read_) {
+      const Ahead& ahead = ahead_[ahead_read_ % kAhead];
+      if (ahead.name > name.data()) break;
+      if (ahead.name == name.data() && ahead.size == name.size()) return ahead_[ahead_read_++ % kAhead].hash;
+    }
+    return table_.PrefetchSection(name);
+  }
+
   StringTable& table_;
   std::size_t size_;
   std::string_view section_name_;
@@ -109,6 +136,21 @@ class TableBuilder {
   StringTable::SectionRef section_ = 0;
   bool section_known_ = false;
   std::uint32_t packed_ = 0;  // bytes of texts and their NULs packed so far
+
+  // The last headers told ahead, in a ring: a stretch of the smallest
+  // sections there are ("[abc]" and "=") holds about 500. Where more were
+  // told, the first are overwritten and OnHeader hashes them again; an
+  // entry is only ever taken for the header at its own place, so the ring
+  // needs no more room than pays.
+  struct Ahead {
+    const char* name;
+    std::uint32_t size;
+    std::uint32_t hash;
+  };
+  static constexpr std::size_t kAhead = 512;
+  Ahead ahead_[kAhead];
+  std::size_t ahead_told_ = 0;
+  std::size_t ahead_read_ = 0;
 };
 
 }  // namespace talvane

@@ -11,11 +11,14 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
   const bool between = state.count != 0 && id <= state.high && id >= state.low;
   if (between && (state.count == 1 || id == state.low || id == state.high)) return false;
   if (log_.size() >= UINT32_MAX - 1 || runs_.size() >= kNoRun - 1) throw std::bad_alloc();
-  if (between && state.set == kNoSet) MakeSet(state);
+  if (between && state.set == kNoSet) {
+    if (defer_duplicates_) state.set = kDeferred;
+    else MakeSet(state);
+  }
   const std::uint32_t low = state.count == 0 ? id : std::min(state.low, id);
   const std::uint32_t high = state.count == 0 ? id : std::max(state.high, id);
   // One probe tells a duplicate and files a new id.
-  if (state.set != kNoSet && !sets_.Add(state.set, id, state.count, low, high)) return false;
+  if (state.set != kNoSet && state.set != kDeferred && !sets_.Add(state.set, id, state.count, low, high)) return false;
   log_.make_room(log_.size() + 1);
   if (last_section_ != section) runs_.make_room(runs_.size() + 1);
 
@@ -51,6 +54,38 @@ void PendingEntries::SortById(PodArray<IdText>& items, PodArray<IdText>& spare) 
   }
 }
 
+void PendingEntries::GatherSorted(const SectionState& state, PodArray<IdText>& into, PodArray<IdText>& spare) const {
+  into.empty_keeping_room();
+  into.make_room(state.count);
+  ForEachEntry(state, [&](const IdText& e) { into.push_back(e); });
+  SortById(into, spare);
+  if (state.set == kDeferred) DropLaterCopies(into);
+}
+
+void PendingEntries::DropLaterCopies(PodArray<IdText>& sorted) noexcept {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (kept != 0 && sorted[kept - 1].id == sorted[i].id) {
+      sorted[kept - 1].text = std::min(sorted[kept - 1].text, sorted[i].text);
+    } else {
+      sorted[kept++] = sorted[i];
+    }
+  }
+  sorted.resize_uninitialized(kept);
+}
+
+void PendingEntries::CountDeferred() {
+  if (counted_) return;
+  counted_ = true;
+  PodArray<IdText> scratch;
+  PodArray<IdText> spare;
+  for (SectionState& state : sections_) {
+    if (state.set != kDeferred) continue;
+    GatherSorted(state, scratch, spare);
+    state.count = static_cast<std::uint32_t>(scratch.size());
+  }
+}
+
 // The section's ids so far, from its runs: made the first time an id falls
 // between its lowest and highest.
 void PendingEntries::MakeSet(SectionState& state) {
@@ -70,7 +105,7 @@ bool PendingEntries::Contains(std::uint32_t section, std::uint32_t id) const noe
   const SectionState& state = sections_[section];
   if (state.count == 0 || id > state.high || id < state.low) return false;
   if (state.count == 1 || id == state.low || id == state.high) return true;
-  if (state.set != kNoSet) return sets_.Contains(state.set, id);
+  if (state.set != kNoSet && state.set != kDeferred) return sets_.Contains(state.set, id);
   // A reader that asks before the load has filed any id between: the load
   // makes the set at the first such id, so this pass comes once a section.
   bool found = false;
@@ -83,7 +118,9 @@ std::uint32_t PendingEntries::TextOf(std::uint32_t section, std::uint32_t id) co
   if (last_section_ == section && log_.back().id == id) return log_.back().text;
   std::uint32_t text = kNoText;
   ForEachEntry(sections_[section], [&](const IdText& e) {
-    if (e.id == id) text = e.text;  // the log holds each id of a section once
+    // The first filed, where duplicates were deferred and the log may
+    // hold an id more than once: its text lies lowest.
+    if (e.id == id && e.text < text) text = e.text;
   });
   return text;
 }

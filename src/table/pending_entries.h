@@ -16,6 +16,12 @@
 // on: a bitmap over its range, or, for ids so far apart that a bitmap would
 // cost more than 16 bytes an id, a hash of the section's own ids, keyed like
 // every hash of the table so that crafted ids cannot crowd it.
+//
+// A load that needs no verdict at each entry (the library's own, as against
+// the command-line tool's) can leave that to the end instead: with
+// DeferDuplicates, an id that falls between is logged as it is, and the sort
+// that lays the section out drops every later copy of an id, keeping the one
+// filed first. Scattered ids then cost no set and no hashing at all.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +38,10 @@ class PendingEntries {
  public:
   explicit PendingEntries(const HashKey& key) noexcept : sets_(key) {}
 
+  // From now on Insert tells no duplicate that would need a section's id
+  // set: it logs the entry and returns true, and Drain drops it.
+  void DeferDuplicates() noexcept { defer_duplicates_ = true; }
+
   // A new section, numbered in the order of these calls. Throws
   // std::bad_alloc.
   void AddSection() { sections_.push_back(SectionState{}); }
@@ -40,9 +50,10 @@ class PendingEntries {
   // it was logged. Throws std::bad_alloc; the load then fails whole.
   bool Insert(std::uint32_t section, std::uint32_t id, std::uint32_t text) {
     // Most entries of a file are the next id of their section, under the
-    // header just read: one log entry.
+    // header just read: one log entry (and no set to file it in: none yet,
+    // or duplicates deferred).
     SectionState& state = sections_[section];
-    if (id - state.high == 1 && id != 0 && state.count != 0 && state.set == kNoSet && last_section_ == section &&
+    if (id - state.high == 1 && id != 0 && state.count != 0 && state.set >= kDeferred && last_section_ == section &&
         log_.size() < log_.capacity()) {
       log_.push_back_within_capacity(IdText{id, text});
       state.high = id;
@@ -59,26 +70,30 @@ class PendingEntries {
 
   std::size_t size() const noexcept { return log_.size(); }
 
-  // Calls `f(count, low_id, high_id)` for each section, in order.
+  // Calls `f(count, low_id, high_id)` for each section, in order, with the
+  // number of distinct ids (counting those of the sections whose
+  // duplicates were deferred first). Throws std::bad_alloc.
   template <class F>
-  void ForEachSection(F f) const {
+  void ForEachSection(F f) {
+    CountDeferred();
     for (const SectionState& s : sections_) f(s.count, s.low, s.high);
   }
 
-  // Hands each section's pairs, sorted by id, to `lay_out(section, first,
-  // last)`, in section order, and is empty afterwards. Throws
-  // std::bad_alloc.
+  // Hands each section's pairs, sorted by id, no id twice, to
+  // `lay_out(section, first, last)`, in section order, and is empty
+  // afterwards. Throws std::bad_alloc.
   template <class LayOut>
   void Drain(LayOut lay_out);
 
  private:
   static constexpr std::uint32_t kNoSet = UINT32_MAX;
+  static constexpr std::uint32_t kDeferred = UINT32_MAX - 1;  // as `set`: ids may repeat in the log
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
   struct SectionState {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     std::uint32_t count = 0;
-    std::uint32_t set = kNoSet;    // its id set in sets_, once an id fell between low and high
+    std::uint32_t set = kNoSet;    // its id set in sets_ once an id fell between low and high, or kDeferred
     std::uint32_t last_run = kNoRun;
   };
   struct Run {
@@ -92,6 +107,13 @@ class PendingEntries {
   // that needs it, and a comparison sort mispredicts at every step there).
   static void SortById(PodArray<IdText>& items, PodArray<IdText>& spare);
   void MakeSet(SectionState& state);
+  // Gathers a section's pairs into `into`, sorted by id, no id twice: of
+  // repeated ids the one with the lowest text offset, which is the one
+  // filed first, as texts are packed in file order.
+  void GatherSorted(const SectionState& state, PodArray<IdText>& into, PodArray<IdText>& spare) const;
+  static void DropLaterCopies(PodArray<IdText>& sorted) noexcept;
+  // Sets `count` of every deferred section to its number of distinct ids.
+  void CountDeferred();
   std::size_t RunEnd(std::size_t run) const noexcept {
     return run + 1 < runs_.size() ? runs_[run + 1].first : log_.size();
   }
@@ -108,6 +130,8 @@ class PendingEntries {
   PodArray<IdText> log_;
   IdSets sets_;
   std::uint32_t last_section_ = kNoRun;  // the section of the last run
+  bool defer_duplicates_ = false;
+  bool counted_ = false;  // CountDeferred has run
 };
 
 template <class LayOut>
@@ -137,9 +161,7 @@ void PendingEntries::Drain(LayOut lay_out) {
       first = scratch.begin();
       last = scratch.end();
     } else if (first == nullptr || !std::is_sorted(first, last, by_id)) {
-      scratch.empty_keeping_room();
-      ForEachEntry(state, [&](const IdText& e) { scratch.push_back(e); });
-      SortById(scratch, spare);
+      GatherSorted(state, scratch, spare);
       first = scratch.begin();
       last = scratch.end();
     }

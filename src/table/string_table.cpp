@@ -67,13 +67,14 @@ void StringTable::Finish(std::size_t texts_used) {
   sections_.shrink_to_fit();
   index_.Fit(sections_.size(), &section_probe_steps_);
 
-  const std::size_t count = pending_->size();
   IdLayouts::Totals totals;
   pending_->ForEachSection(
       [&](std::size_t n, std::uint32_t low, std::uint32_t high) { IdLayouts::Plan(n, low, high, &totals); });
   ids_.Reserve(totals);
+  std::size_t count = 0;
   pending_->Drain([&](std::uint32_t section, const IdText* first, const IdText* last) {
     sections_[section].ids = ids_.Add(first, last);
+    count += static_cast<std::size_t>(last - first);
   });
   entry_count_ = count;
   pending_.reset();

@@ -48,6 +48,12 @@ class StringTable {
   void AdoptTexts(ByteBuffer texts) noexcept { texts_ = std::move(texts); }
   char* mutable_texts() noexcept { return texts_.data(); }
 
+  // For a load that reads no verdict of Insert: an entry whose id may
+  // repeat one of its section's is taken as it is, and the later copies
+  // are dropped as Finish sorts (the first text still wins); Insert then
+  // returns true for those (table/pending_entries.h).
+  void DeferDuplicates() noexcept { pending_->DeferDuplicates(); }
+
   // The section whose folded name equals that of `name`, made if it does
   // not exist yet. Throws std::bad_alloc.
   SectionRef AddSection(std::string_view name) { return AddSection(name, HashOf(name)); }
