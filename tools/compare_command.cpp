@@ -100,7 +100,7 @@ class PlaceSink {
   // base has sections.
   PlaceSink(LoadedFile& file, talvane::TableBuilder& builder, const LoadedFile* base)
       : file_(file), builder_(builder), base_(base) {
-    if (base_ != nullptr) hinted_.assign(base_->table.section_count(), false);
+    if (base_ != nullptr) hinted_.assign(base_->table.section_count(), 0);
   }
 
   void OnHeader(const talvane::Line& line, std::string_view name) {
@@ -168,7 +168,7 @@ class PlaceSink {
   void KeepHiddenHeader(const talvane::Line& line, std::size_t at, std::string_view name, std::string_view why) {
     const auto section = base_->table.SectionOf(name);
     if (!section || hinted_[*section]) return;
-    hinted_[*section] = true;
+    hinted_[*section] = 1;
     file_.hidden_headers.push_back({line.number, ColumnOf(at), std::string(name), why});
   }
 
@@ -191,7 +191,7 @@ class PlaceSink {
   LoadedFile& file_;
   talvane::TableBuilder& builder_;
   const LoadedFile* base_;
-  std::vector<bool> hinted_;  // by section of the base: a hidden header for it is kept
+  std::vector<unsigned char> hinted_;  // by section of the base: a hidden header for it is kept (0 or 1)
 };
 
 talvane::LoadStatus Load(FileSource& source, LoadedFile* file, const LoadedFile* base = nullptr) {
