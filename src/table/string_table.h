@@ -105,10 +105,6 @@ class StringTable {
     return text != kNoText ? texts_.data() + text : nullptr;
   }
 
-  // Probe steps that filing sections has taken: a test hook that shows
-  // the work of a load grow with its sections, never with their square.
-  std::uint64_t section_probe_steps() const noexcept { return section_probe_steps_; }
-
  private:
   struct Section {
     std::uint32_t name_offset;  // folded name in names_, NUL-terminated
@@ -118,15 +114,13 @@ class StringTable {
   std::uint32_t HashOf(std::string_view name) const noexcept {
     return static_cast<std::uint32_t>(HashSectionName(name, key_));
   }
-  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash, std::uint64_t* steps) const noexcept {
+  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash) const noexcept {
     return index_.Probe(
-        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); },
-        steps);
+        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); });
   }
   const Section* FindSection(std::string_view name) const noexcept {
     if (index_.empty()) return nullptr;
-    std::uint64_t steps = 0;
-    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name), &steps);
+    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name));
     return slot.section_plus_one != 0 ? &sections_[slot.section_plus_one - 1] : nullptr;
   }
 
@@ -138,7 +132,6 @@ class StringTable {
   ByteBuffer texts_;
   std::unique_ptr<PendingEntries> pending_;  // while the table is filled
   std::size_t entry_count_ = 0;
-  std::uint64_t section_probe_steps_ = 0;
 };
 
 }  // namespace talvane
