@@ -58,8 +58,9 @@ bool AllocatorHoldsFreedMemory() {
 #endif
 }
 
-// About 4 MB: 100,000 rising ids, 60,000 ids in a scattered order (a hashed
-// id set), and 20,000 sections of long names.
+// About 5 MB: 100,000 rising ids, 60,000 ids in a scattered order (a hashed
+// id set), and 50,000 sections of long names (a count at which arrays that
+// grow by half again hold much more room than they use).
 std::string LargeFile() {
   std::string file = "[Run]\n";
   for (std::uint32_t id = 1; id <= 100'000; ++id) file += std::to_string(id) + "=run text " + std::to_string(id) + "\n";
@@ -68,7 +69,7 @@ std::string LargeFile() {
   std::vector<std::uint32_t> ids(60'000);
   for (std::uint32_t& id : ids) id = static_cast<std::uint32_t>(random());
   for (const std::uint32_t id : ids) file += std::to_string(id) + "=x\n";
-  for (int section = 0; section < 20'000; ++section) {
+  for (int section = 0; section < 50'000; ++section) {
     file += "[A section with a rather long name, number " + std::to_string(section) + "]\n1=one\n";
   }
   return file;
