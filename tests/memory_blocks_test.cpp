@@ -73,6 +73,14 @@ TEST(MemoryBlocks, AMappedBlockGrownPageByPageHasEveryPage) {
   GrowAndShrinkThrough(SizesAroundPages(257, 500, 1), 256 * kPage);
 }
 
+// A mapped block grown in a few large steps, each within what was first
+// reserved for it (Windows reserves twice the first size), every page of
+// each growth written: the pages between one growth and the next must be
+// committed however the block's record of them went before.
+TEST(MemoryBlocks, AMappedBlockGrownInLargeStepsHasEveryPage) {
+  GrowAndShrinkThrough({300 * kPage, 380 * kPage - kHeader, 440 * kPage, 510 * kPage - kHeader + 1}, 256 * kPage);
+}
+
 // Each size on its own: allocated, grown from the threshold, last byte written.
 TEST(MemoryBlocks, GrownToExactlyWholePagesTheLastByteIsWritable) {
   for (const std::size_t size : SizesAroundPages(257, 520, 7)) {

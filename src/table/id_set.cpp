@@ -15,6 +15,7 @@ std::uint32_t IdSets::Make() {
 }
 
 bool IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high) {
+  TALVANE_ASSERT(low <= id && id <= high);
   Set& s = sets_[set];
   // Sixteen bytes an id at most, and a few words for any section.
   if (!s.hashed && std::uint64_t{high} / 32 - low / 32 + 1 > 4 * (std::uint64_t{count} + 1) + 128) Rehash(s, count + 1);

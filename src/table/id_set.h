@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/checks.h"
 #include "table/hash_key.h"
 #include "table/probe_count.h"
 #include "base/pod_array.h"
@@ -60,6 +61,7 @@ class IdSets {
 
   // The slot of `id` in a hashed set, or the free slot where it would go.
   std::size_t SlotOf(const Set& s, std::uint32_t id) const noexcept {
+    TALVANE_ASSERT(s.words != 0 && (s.words & (s.words - 1)) == 0);  // a power of two
     const std::size_t mask = s.words - 1;
     std::size_t i = static_cast<std::size_t>(KeyedMix(id, key_)) & mask;
     CountProbeStep();

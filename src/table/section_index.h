@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "base/pod_array.h"
+#include "base/checks.h"
 #include "platform/cpu.h"
 #include "table/probe_count.h"
 
@@ -29,6 +30,7 @@ class SectionIndex {
   // true, or the free slot where it would go. The index must have a slot.
   template <class Same>
   const Slot& Probe(std::uint32_t hash, Same same) const noexcept {
+    TALVANE_ASSERT(!slots_.empty());
     const std::size_t size = slots_.size();
     std::size_t i = static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);  // as in Prefetch
     for (;;) {
@@ -57,6 +59,7 @@ class SectionIndex {
 
   // Files section `section` under `hash` in the free slot that Probe found.
   void Fill(const Slot& free_slot, std::uint32_t hash, std::uint32_t section) noexcept {
+    TALVANE_ASSERT(&free_slot >= slots_.begin() && &free_slot < slots_.end() && free_slot.section_plus_one == 0);
     slots_[static_cast<std::size_t>(&free_slot - slots_.data())] = Slot{hash, section + 1};
   }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/byte_buffer.h"
+#include "base/checks.h"
 #include "table/entry_key.h"
 #include "table/hash_key.h"
 #include "table/id_layout.h"
@@ -67,6 +68,7 @@ class StringTable {
   // already, the table stays as it was and the first text wins. Throws
   // std::bad_alloc; the load then fails whole.
   bool Insert(SectionRef section, std::uint32_t id, std::uint32_t text) {
+    TALVANE_ASSERT(section < sections_.size() && text < texts_.size());
     return pending_->Insert(section, id, text);
   }
 
@@ -99,6 +101,7 @@ class StringTable {
 
   // The NUL-terminated text filed under `key`, or null. Never allocates.
   const char* Find(const EntryKey& key) const noexcept {
+    TALVANE_ASSERT(pending_ == nullptr);  // finished
     const Section* section = FindSection(key.section);
     if (section == nullptr) return nullptr;
     const std::uint32_t text = ids_.Find(section->ids, key.id);
