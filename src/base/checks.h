@@ -18,8 +18,9 @@
 namespace talvane::checks_detail {
 
 [[noreturn]] inline void Failed(const char* condition, const char* file, int line) noexcept {
-  std::fprintf(stderr, "%s:%d: talvane: check failed: %s\n", file, line, condition);
-  std::fflush(stderr);
+  // Nothing to do should the message not get out: the abort follows.
+  static_cast<void>(std::fprintf(stderr, "%s:%d: talvane: check failed: %s\n", file, line, condition));
+  static_cast<void>(std::fflush(stderr));
   std::abort();
 }
 

@@ -32,7 +32,7 @@ class SectionIndex {
   const Slot& Probe(std::uint32_t hash, Same same) const noexcept {
     TALVANE_ASSERT(!slots_.empty());
     const std::size_t size = slots_.size();
-    std::size_t i = static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);  // as in Prefetch
+    auto i = static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);  // as in Prefetch
     for (;;) {
       CountProbeStep();
       const Slot& slot = slots_[i];
