@@ -17,7 +17,8 @@ if ! ls "$build"/src/CMakeFiles/talvane_core.dir/*/*.gcda >/dev/null 2>&1; then
   echo "coverage.sh: no coverage data in $build: run cmake --workflow --preset coverage first" >&2
   exit 1
 fi
-common="--root . --filter src/ --object-directory $build --exclude-throw-branches --exclude-unreachable-branches"
+common="--root . --filter src/ --object-directory $build --exclude-directories $build/CMakeFiles
+  --exclude-throw-branches --exclude-unreachable-branches"
 # shellcheck disable=SC2086
 echo "== lines" && gcovr $common --txt - "$@"
 # shellcheck disable=SC2086

@@ -16,9 +16,12 @@ inline std::uint64_t& ProbeSteps() noexcept {
   thread_local std::uint64_t steps = 0;
   return steps;
 }
-inline void CountProbeStep() noexcept { ++ProbeSteps(); }
-#else
-inline void CountProbeStep() noexcept {}
 #endif
+
+inline void CountProbeStep() noexcept {
+#ifdef TALVANE_COUNT_PROBES
+  ++ProbeSteps();
+#endif
+}
 
 }  // namespace talvane
