@@ -52,6 +52,7 @@ class SectionIndex {
   // filled. Throws std::bad_alloc, leaving the index as it was.
   void ReserveOneMore(std::size_t sections) {
     if (10 * (sections + 1) > 7 * slots_.size()) Resize(std::max<std::size_t>(16, 2 * slots_.size()));
+    TALVANE_ASSERT(10 * (sections + 1) <= 7 * slots_.size());
   }
   // Cuts the array to fit `sections`. Never fails: without the memory for
   // the smaller array, the index stays as it is.
