@@ -61,8 +61,10 @@ TEST_P(ScatteredIds, CheckAndGetFinishWithExactResults) {
                          " is dropped; the entry on line " + winner + " wins\n" + twice + ": 1 warning, 0 notes; " +
                          entries);
 
+  std::string last_text = "t";
+  last_text += std::to_string(count - 1);
   for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, std::string>>{
-           {between, "between"}, {7, "t0"}, {7 + step * (count - 1), "t" + std::to_string(count - 1)}}) {
+           {between, "between"}, {7, "t0"}, {7 + step * (count - 1), last_text}}) {
     run = Talvane({"get", twice, "ids", std::to_string(id)});
     EXPECT_EQ(run.status, 0) << id;
     EXPECT_EQ(run.out, text + "\n") << id;
