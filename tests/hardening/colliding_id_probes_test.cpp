@@ -51,6 +51,14 @@ std::vector<std::uint32_t> CraftedIds(Mix mix, std::size_t count) {
   return ids;
 }
 
+// The text of the n-th id. (Built by appending: g++ 12 at -O2 warns falsely
+// about a literal put in front of a temporary string.)
+std::string TextNumber(std::size_t n) {
+  std::string text = "t";
+  text += std::to_string(n);
+  return text;
+}
+
 class CollidingIdProbes : public testing::TestWithParam<Placement> {};
 
 TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
@@ -60,7 +68,7 @@ TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
   std::uint64_t steps_for[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     std::string file = "[Ids]\n";
-    for (std::size_t n = 0; n < counts[i]; ++n) file += std::to_string(ids[n]) + "=t" + std::to_string(n) + "\n";
+    for (std::size_t n = 0; n < counts[i]; ++n) file += std::to_string(ids[n]) + "=" + TextNumber(n) + "\n";
     const std::string path = folder.Write("ids" + std::to_string(i) + ".txt", file);
     std::unique_ptr<talvane::StringTable> table;
     const std::uint64_t before = talvane::ProbeSteps();
@@ -68,7 +76,7 @@ TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
     steps_for[i] = talvane::ProbeSteps() - before;
     ASSERT_EQ(table->entry_count(), counts[i]);
     for (std::size_t n = 0; n < counts[i]; n += 997) {
-      EXPECT_STREQ(table->Find({"ids", ids[n]}), ("t" + std::to_string(n)).c_str());
+      EXPECT_STREQ(table->Find({"ids", ids[n]}), TextNumber(n).c_str());
     }
     EXPECT_EQ(table->Find({"ids", ids[counts[i]]}), nullptr);  // crafted too, but not in this file
     EXPECT_LE(steps_for[i], 12 * counts[i]) << counts[i] << " ids";
