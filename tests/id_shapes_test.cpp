@@ -36,6 +36,16 @@ std::uint32_t Below(std::minstd_rand& r, std::uint32_t bound = 0) {
   return bound == 0 ? value : value % bound;
 }
 
+// `count` ids spread evenly over the whole range, then one between the
+// first two, then that one and the highest again.
+std::vector<std::uint32_t> ScatteredThenBetween(std::uint32_t count) {
+  std::vector<std::uint32_t> ids = Stepping(7, count, UINT32_MAX / count);
+  ids.push_back(ids[0] + UINT32_MAX / count / 2);
+  ids.push_back(ids.back());
+  ids.push_back(ids[count - 1]);
+  return ids;
+}
+
 const IdShape kShapes[] = {
     {"Run", [](std::minstd_rand&) { return Stepping(1, 700, 1); }},
     {"RunFromZero", [](std::minstd_rand&) { return Stepping(0, 130, 1); }},
@@ -69,6 +79,14 @@ const IdShape kShapes[] = {
        for (std::uint32_t id : Stepping(301, 300, 1)) ids.push_back(id);
        return ids;
      }},
+    // Ids far apart, rising (no set needed yet), then one between them:
+    // the section's set is made at once from all of them, at the size
+    // where a hash that grew only when full would have no free slot left.
+    {"Scattered16ThenOneBetween", [](std::minstd_rand&) { return ScatteredThenBetween(16); }},
+    {"Scattered32ThenOneBetween", [](std::minstd_rand&) { return ScatteredThenBetween(32); }},
+    {"Scattered64ThenOneBetween", [](std::minstd_rand&) { return ScatteredThenBetween(64); }},
+    {"Scattered128ThenOneBetween", [](std::minstd_rand&) { return ScatteredThenBetween(128); }},
+    {"Scattered1024ThenOneBetween", [](std::minstd_rand&) { return ScatteredThenBetween(1024); }},
     {"Shuffled",
      [](std::minstd_rand& r) {
        std::vector<std::uint32_t> ids = Stepping(1, 900, 1);

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/checks.h"
 #include "base/system_memory.h"
 
 namespace talvane {
@@ -48,7 +49,10 @@ class PodArray {
     data_[size_++] = value;
   }
   // For callers that have checked size() < capacity().
-  void push_back_within_capacity(const T& value) noexcept { data_[size_++] = value; }
+  void push_back_within_capacity(const T& value) noexcept {
+    TALVANE_ASSERT(size_ < capacity_);
+    data_[size_++] = value;
+  }
   // Room for `size` values at least, grown by half as much again at a time
   // (the last growth overshoots less than doubling would). Throws
   // std::bad_alloc.
@@ -93,10 +97,24 @@ class PodArray {
   T* end() noexcept { return data_ + size_; }
   const T* begin() const noexcept { return data_; }
   const T* end() const noexcept { return data_ + size_; }
-  T& operator[](std::size_t i) noexcept { return data_[i]; }
-  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
-  T& back() noexcept { return data_[size_ - 1]; }
-  const T& back() const noexcept { return data_[size_ - 1]; }
+  // Values within size() only.
+  T& operator[](std::size_t i) noexcept {
+    TALVANE_ASSERT(i < size_);
+    return data_[i];
+  }
+  const T& operator[](std::size_t i) const noexcept {
+    TALVANE_ASSERT(i < size_);
+    return data_[i];
+  }
+  // Of a non-empty array.
+  T& back() noexcept {
+    TALVANE_ASSERT(size_ != 0);
+    return data_[size_ - 1];
+  }
+  const T& back() const noexcept {
+    TALVANE_ASSERT(size_ != 0);
+    return data_[size_ - 1];
+  }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   std::size_t capacity() const noexcept { return capacity_; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/checks.h"
 #include "platform/memory_pages.h"
 
 namespace talvane {
@@ -13,6 +14,8 @@ void* AllocateBlock(std::size_t size) noexcept {
 }
 
 void* ResizeBlock(void* block, std::size_t old_size, std::size_t new_size) noexcept {
+  TALVANE_ASSERT(new_size != 0);
+  TALVANE_ASSERT(block != nullptr || old_size == 0);
   if (block == nullptr) return AllocateBlock(new_size);
   if (IsMappedSize(old_size) && IsMappedSize(new_size)) {
     if (void* resized = RemapBlock(block, old_size, new_size)) return resized;

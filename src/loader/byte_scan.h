@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "base/bit_count.h"
+#include "base/checks.h"
 #include "platform/cpu.h"
 
 
@@ -64,6 +65,7 @@ static_assert(kStretchBytes <= 65536, "offsets in a stretch must fit 16 bits");
 
 // Lists the marks of the `size` (<= kStretchBytes) bytes at `stretch`.
 inline void FindMarks(const char* stretch, std::size_t size, StretchMarks& marks) noexcept {
+  TALVANE_ASSERT(size <= kStretchBytes);
   constexpr BlockMask kTopBit = BlockMask{1} << (kBlockBytes - 1);
   std::size_t count = 0;
   for (std::size_t base = 0; base < size; base += kBlockBytes) {

@@ -95,7 +95,8 @@ class TableBuilder {
       }
       std::memcpy(to + length - 16, &last, sizeof last);
     } else if (length >= 8) {
-      std::uint64_t first, last;
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
       std::memcpy(&first, from, 8);
       std::memcpy(&last, from + length - 8, 8);
       std::memcpy(to, &first, 8);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/checks.h"
+
 namespace talvane {
 
 namespace {
@@ -56,12 +58,15 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
   range.first = static_cast<std::uint32_t>(texts_.size());
   if (first == last) return range;  // slots, none
   const auto count = static_cast<std::size_t>(last - first);
+  // Sorted by id, none twice.
+  TALVANE_ASSERT(std::adjacent_find(first, last, [](const IdText& a, const IdText& b) { return a.id >= b.id; }) == last);
   const std::uint64_t span = SpanOf(first, last);
   range.low_id = first->id;
   switch (Choose(count, span)) {
     case kSlots:
       range.span = static_cast<std::uint32_t>(span);
       range.layout = std::uint32_t{kSlots} << kKindShift;
+      TALVANE_ASSERT(texts_.capacity() - texts_.size() >= span);  // as Reserve made room
       texts_.resize_uninitialized(texts_.size() + static_cast<std::size_t>(span));
       std::fill(texts_.begin() + range.first, texts_.end(), kNoText);
       for (const IdText* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
@@ -70,6 +75,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
       range.span = static_cast<std::uint32_t>(span);
       range.layout = (std::uint32_t{kBitmap} << kKindShift) | static_cast<std::uint32_t>(blocks_.size());
       const std::size_t base = blocks_.size();
+      TALVANE_ASSERT(blocks_.capacity() - base >= (span + 63) / 64 && texts_.capacity() - texts_.size() >= count);
       blocks_.resize_uninitialized(base + static_cast<std::size_t>((span + 63) / 64));
       std::fill(blocks_.begin() + base, blocks_.end(), Block{0, 0, 0});
       for (const IdText* p = first; p != last; ++p) {
@@ -89,6 +95,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
     case kSorted:
       range.span = static_cast<std::uint32_t>(count);
       range.layout = (std::uint32_t{kSorted} << kKindShift) | static_cast<std::uint32_t>(sorted_ids_.size());
+      TALVANE_ASSERT(sorted_ids_.capacity() - sorted_ids_.size() >= count && texts_.capacity() - texts_.size() >= count);
       for (const IdText* p = first; p != last; ++p) {
         sorted_ids_.push_back(p->id);
         texts_.push_back(p->text);

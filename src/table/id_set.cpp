@@ -15,11 +15,13 @@ std::uint32_t IdSets::Make() {
 }
 
 bool IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::uint32_t low, std::uint32_t high) {
+  TALVANE_ASSERT(low <= id && id <= high);
   Set& s = sets_[set];
   // Sixteen bytes an id at most, and a few words for any section.
   if (!s.hashed && std::uint64_t{high} / 32 - low / 32 + 1 > 4 * (std::uint64_t{count} + 1) + 128) Rehash(s, count + 1);
   if (s.hashed) {
     if (4 * (std::size_t{count} + 1) > 3 * s.words) Rehash(s, count + 1);
+    TALVANE_ASSERT(4 * (std::size_t{count} + 1) <= 3 * s.words);  // at most three quarters full, never full
     return Hash(s, id);
   }
   Cover(s, id);

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/checks.h"
 #include "table/hash_key.h"
+#include "table/probe_count.h"
 #include "base/pod_array.h"
 
 namespace talvane {
@@ -59,9 +61,14 @@ class IdSets {
 
   // The slot of `id` in a hashed set, or the free slot where it would go.
   std::size_t SlotOf(const Set& s, std::uint32_t id) const noexcept {
+    TALVANE_ASSERT(s.words != 0 && (s.words & (s.words - 1)) == 0);  // a power of two
     const std::size_t mask = s.words - 1;
     std::size_t i = static_cast<std::size_t>(KeyedMix(id, key_)) & mask;
-    while (pool_[s.first + i] != 0 && pool_[s.first + i] != id + 1) i = (i + 1) & mask;
+    CountProbeStep();
+    while (pool_[s.first + i] != 0 && pool_[s.first + i] != id + 1) {
+      CountProbeStep();
+      i = (i + 1) & mask;
+    }
     return i;
   }
   // Files `id` in a hashed set; false if it is there already.

@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "base/pod_array.h"
+#include "base/checks.h"
 #include "platform/cpu.h"
+#include "table/probe_count.h"
 
 namespace talvane {
 
@@ -25,14 +27,14 @@ class SectionIndex {
   };
 
   // The slot that holds a section of this hash for which same(section) is
-  // true, or the free slot where it would go. `steps` counts the slots
-  // looked at. The index must have a slot.
+  // true, or the free slot where it would go. The index must have a slot.
   template <class Same>
-  const Slot& Probe(std::uint32_t hash, Same same, std::uint64_t* steps) const noexcept {
+  const Slot& Probe(std::uint32_t hash, Same same) const noexcept {
+    TALVANE_ASSERT(!slots_.empty());
     const std::size_t size = slots_.size();
-    std::size_t i = static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);  // as in Prefetch
+    auto i = static_cast<std::size_t>((std::uint64_t{hash} * size) >> 32);  // as in Prefetch
     for (;;) {
-      ++*steps;
+      CountProbeStep();
       const Slot& slot = slots_[i];
       if (slot.section_plus_one == 0 || (slot.hash == hash && same(slot.section_plus_one - 1))) return slot;
       if (++i == size) i = 0;
@@ -48,21 +50,23 @@ class SectionIndex {
 
   // Makes room for one section more, keeping at most seven slots in ten
   // filled. Throws std::bad_alloc, leaving the index as it was.
-  void ReserveOneMore(std::size_t sections, std::uint64_t* steps) {
-    if (10 * (sections + 1) > 7 * slots_.size()) Resize(std::max<std::size_t>(16, 2 * slots_.size()), steps);
+  void ReserveOneMore(std::size_t sections) {
+    if (10 * (sections + 1) > 7 * slots_.size()) Resize(std::max<std::size_t>(16, 2 * slots_.size()));
+    TALVANE_ASSERT(10 * (sections + 1) <= 7 * slots_.size());
   }
   // Cuts the array to fit `sections`. Never fails: without the memory for
   // the smaller array, the index stays as it is.
-  void Fit(std::size_t sections, std::uint64_t* steps) noexcept;
+  void Fit(std::size_t sections) noexcept;
 
   // Files section `section` under `hash` in the free slot that Probe found.
   void Fill(const Slot& free_slot, std::uint32_t hash, std::uint32_t section) noexcept {
+    TALVANE_ASSERT(&free_slot >= slots_.begin() && &free_slot < slots_.end() && free_slot.section_plus_one == 0);
     slots_[static_cast<std::size_t>(&free_slot - slots_.data())] = Slot{hash, section + 1};
   }
 
 
  private:
-  void Resize(std::size_t size, std::uint64_t* steps);
+  void Resize(std::size_t size);
 
   PodArray<Slot> slots_;
 };

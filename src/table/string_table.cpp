@@ -24,7 +24,7 @@ StringTable::StringTable(const HashKey& key)
 
 StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint32_t hash) {
   if (!index_.empty()) {
-    if (const auto& slot = SlotOf(name, hash, &section_probe_steps_); slot.section_plus_one != 0) {
+    if (const auto& slot = SlotOf(name, hash); slot.section_plus_one != 0) {
       return slot.section_plus_one - 1;
     }
   }
@@ -35,7 +35,7 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
     throw std::bad_alloc();
   }
   // Room first, so that nothing below can fail half-way.
-  index_.ReserveOneMore(sections_.size(), &section_probe_steps_);
+  index_.ReserveOneMore(sections_.size());
   sections_.make_room(sections_.size() + 1);
   const std::size_t name_offset = names_.size() - kNamePadding;
   const std::size_t names_size = name_offset + name.size() + 1 + kNamePadding;
@@ -48,7 +48,7 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
   std::memset(folded + name.size(), 0, 1 + kNamePadding);
   sections_.push_back(Section{static_cast<std::uint32_t>(name_offset), IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
-  index_.Fill(SlotOf(name, hash, &section_probe_steps_), hash, ref);
+  index_.Fill(SlotOf(name, hash), hash, ref);
   return ref;
 }
 
@@ -65,7 +65,7 @@ void StringTable::Finish(std::size_t texts_used) {
   std::memset(texts_.data() + texts_used, 0, kTextPadding);
   names_.shrink_to_fit();
   sections_.shrink_to_fit();
-  index_.Fit(sections_.size(), &section_probe_steps_);
+  index_.Fit(sections_.size());
 
   IdLayouts::Totals totals;
   pending_->ForEachSection(

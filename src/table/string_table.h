@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/byte_buffer.h"
+#include "base/checks.h"
 #include "table/entry_key.h"
 #include "table/hash_key.h"
 #include "table/id_layout.h"
@@ -73,6 +74,7 @@ class StringTable {
   // already, the table stays as it was and the first text wins. Throws
   // std::bad_alloc; the load then fails whole.
   bool Insert(SectionRef section, std::uint32_t id, std::uint32_t text) {
+    TALVANE_ASSERT(section < sections_.size() && text < texts_.size());
     return pending_->Insert(section, id, text);
   }
 
@@ -105,15 +107,12 @@ class StringTable {
 
   // The NUL-terminated text filed under `key`, or null. Never allocates.
   const char* Find(const EntryKey& key) const noexcept {
+    TALVANE_ASSERT(pending_ == nullptr);  // finished
     const Section* section = FindSection(key.section);
     if (section == nullptr) return nullptr;
     const std::uint32_t text = ids_.Find(section->ids, key.id);
     return text != kNoText ? texts_.data() + text : nullptr;
   }
-
-  // Probe steps that filing sections has taken: a test hook that shows
-  // the work of a load grow with its sections, never with their square.
-  std::uint64_t section_probe_steps() const noexcept { return section_probe_steps_; }
 
  private:
   struct Section {
@@ -124,15 +123,13 @@ class StringTable {
   std::uint32_t HashOf(std::string_view name) const noexcept {
     return static_cast<std::uint32_t>(HashSectionName(name, key_));
   }
-  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash, std::uint64_t* steps) const noexcept {
+  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash) const noexcept {
     return index_.Probe(
-        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); },
-        steps);
+        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); });
   }
   const Section* FindSection(std::string_view name) const noexcept {
     if (index_.empty()) return nullptr;
-    std::uint64_t steps = 0;
-    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name), &steps);
+    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name));
     return slot.section_plus_one != 0 ? &sections_[slot.section_plus_one - 1] : nullptr;
   }
 
@@ -144,7 +141,6 @@ class StringTable {
   ByteBuffer texts_;
   std::unique_ptr<PendingEntries> pending_;  // while the table is filled
   std::size_t entry_count_ = 0;
-  std::uint64_t section_probe_steps_ = 0;
 };
 
 }  // namespace talvane

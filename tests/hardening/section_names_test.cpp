@@ -16,6 +16,7 @@
 #include "colliding_names.h"
 #include "loader/loader.h"
 #include "table/section_hash.h"
+#include "table/probe_count.h"
 #include "table/string_table.h"
 #include "talvane_test_support.h"
 
@@ -78,9 +79,10 @@ TEST(SectionNames, NamesCraftedToShareAnUnkeyedHashCostAFewProbeStepsEach) {
     for (std::size_t n = 0; n < counts[i]; ++n) file += "[" + names[n] + "]\n1=x\n";
     const std::string path = folder.Write("flood" + std::to_string(i) + ".txt", file);
     std::unique_ptr<talvane::StringTable> table;
+    const std::uint64_t before = talvane::ProbeSteps();
     ASSERT_EQ(talvane::LoadStringTable(path.c_str(), talvane::SystemFileLayer(), &table), talvane::LoadStatus::kOk);
     ASSERT_EQ(table->section_count(), counts[i]);
-    steps_for[i] = table->section_probe_steps();
+    steps_for[i] = talvane::ProbeSteps() - before;
     EXPECT_LE(steps_for[i], 12 * counts[i]) << counts[i] << " names";
   }
   EXPECT_LE(steps_for[1], 3 * steps_for[0]);  // twice the names: about twice the steps, never four times

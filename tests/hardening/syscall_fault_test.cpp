@@ -5,12 +5,18 @@
 // kept, whichever read it is.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model_lookups.h"
+#include "loader/loader.h"
 #include "open_descriptors.h"
+#include "platform/file_layer.h"
+#include "table/hash_key.h"
 #include "syscall_faults.h"
 #include "talvane.h"
 #include "talvane_test_support.h"
@@ -100,6 +106,51 @@ TEST_F(SyscallFaults, AFailedOrEarlyEndingReadFailsTheLoadWhicheverReadItIs) {
       ReleaseTalvane(handle);
     }
   }
+}
+
+// Every way the system may refuse to open a regular file fails the load,
+// with the reason the tool's messages tell apart; a refusal the layer does
+// not know is an open error. (Most of these a test cannot bring about for
+// real: root reads any file, and a file too large for the call's offsets
+// needs a 32-bit system.)
+TEST_F(SyscallFaults, EachRefusalToOpenFailsTheLoadWithItsReason) {
+  using talvane::LoadStatus;
+  const struct {
+    int error;
+    LoadStatus status;
+  } refusals[] = {
+      {ENOENT, LoadStatus::kNotFound},        {ENOTDIR, LoadStatus::kNotFound},
+      {EACCES, LoadStatus::kNoPermission},    {EPERM, LoadStatus::kNoPermission},
+      {ENXIO, LoadStatus::kNotRegularFile},   {ENODEV, LoadStatus::kNotRegularFile},
+      {EFBIG, LoadStatus::kTooLarge},         {EOVERFLOW, LoadStatus::kTooLarge},
+      {ENOMEM, LoadStatus::kOutOfMemory},     {EMFILE, LoadStatus::kOpenError},
+      {ENFILE, LoadStatus::kOpenError},       {ELOOP, LoadStatus::kOpenError},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.error);
+    Plan plan;
+    plan.open_errno = refusal.error;
+    const SyscallWindow window(plan);
+    std::unique_ptr<talvane::StringTable> table;
+    EXPECT_EQ(talvane::LoadStringTable(path_.c_str(), talvane::SystemFileLayer(), &table), refusal.status);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(Load(path_), nullptr);
+  }
+}
+
+// Without the system's random source, every table still draws a key of its
+// own, from the moment and the process, and loads as ever.
+TEST_F(SyscallFaults, WithoutARandomSourceEveryTableStillDrawsAKeyOfItsOwn) {
+  Plan plan;
+  plan.no_random = true;
+  const SyscallWindow window(plan);
+  const talvane::HashKey a = talvane::NewHashKey();
+  const talvane::HashKey b = talvane::NewHashKey();
+  EXPECT_FALSE(a.k0 == b.k0 && a.k1 == b.k1);
+  EXPECT_NE(a.k0, a.k1);
+  const Handle handle = Load(path_);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(AnswersOf(handle.get()), undisturbed_);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "syscall_faults.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 extern "C" {
 ssize_t __real_read(int fd, void* into, std::size_t size);
 int __real_open(const char* path, int flags, ...);
+ssize_t __real_getrandom(void* into, std::size_t size, unsigned flags);
 }
 
 namespace talvane_syscalls {
@@ -81,7 +83,19 @@ int __wrap_open(const char* path, int flags, ...) {
     errno = EINTR;
     return -1;
   }
+  if (talvane_syscalls::window_open.load() && talvane_syscalls::plan.open_errno != 0) {
+    errno = talvane_syscalls::plan.open_errno;
+    return -1;
+  }
   return __real_open(path, flags, mode);
+}
+
+ssize_t __wrap_getrandom(void* into, std::size_t size, unsigned flags) {
+  if (talvane_syscalls::window_open.load() && talvane_syscalls::plan.no_random) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return __real_getrandom(into, size, flags);
 }
 
 }  // extern "C"

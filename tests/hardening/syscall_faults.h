@@ -5,7 +5,8 @@
 // was given: reads cut to a few bytes (as POSIX allows any read to be),
 // calls interrupted by a signal first (EINTR, after which the caller must
 // try again), a read numbered `fail_at` failing with EIO, or one numbered
-// `end_at` finding the end of the file early. The calls are reached through
+// `end_at` finding the end of the file early, or every open refused with
+// `open_errno`, or getrandom() failing. The calls are reached through
 // the linker's --wrap (see CMakeLists.txt). One window at a time.
 #pragma once
 
@@ -19,6 +20,8 @@ struct Plan {
   bool interrupt = false;         // every open and read fails once with EINTR first
   std::uint32_t fail_at = 0;      // read number N fails with EIO (0: none)
   std::uint32_t end_at = 0;       // read number N returns 0 (0: none)
+  int open_errno = 0;             // every open fails with this errno (0: none)
+  bool no_random = false;         // getrandom fails (ENOSYS, as on an old kernel)
 };
 
 class SyscallWindow {

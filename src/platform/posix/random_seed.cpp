@@ -1,5 +1,5 @@
 #include <sys/random.h>
-#include <time.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): clock_gettime is POSIX, declared here
 #include <unistd.h>
 
 #include "platform/random_seed.h"

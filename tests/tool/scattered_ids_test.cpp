@@ -1,0 +1,78 @@
+// `talvane check` and `get` on a section whose ids come far apart and
+// rising, then one between them: the load makes the section's id set at
+// that moment from all the ids so far, at the sizes (16, 32, 64, ... ids)
+// where a set that grew only once full would be full, and its probe would
+// never end. The check must finish, with exactly these results.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output.h"
+#include "platform/file_layer.h"
+#include "talvane_test_support.h"
+#include "tool.h"
+
+namespace {
+
+using talvane_test::TempFolder;
+
+struct ToolRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Talvane(const std::vector<std::string>& args) {
+  talvane_cli::StringOutput out;
+  talvane_cli::StringOutput err;
+  ToolRun run;
+  run.status = talvane_cli::RunTool(args, out, err, talvane::SystemFileLayer());
+  run.out = out.text();
+  run.err = err.text();
+  return run;
+}
+
+class ScatteredIds : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ScatteredIds, CheckAndGetFinishWithExactResults) {
+  const std::uint32_t count = GetParam();
+  const std::uint32_t step = UINT32_MAX / count;
+  const std::uint32_t between = 7 + step / 2;
+  std::string file = "[Ids]\n";
+  for (std::uint32_t i = 0; i < count; ++i) file += std::to_string(7 + step * i) + "=t" + std::to_string(i) + "\n";
+  file += std::to_string(between) + "=between\n";
+  const TempFolder folder;
+  const std::string clean = folder.Write("clean.txt", file);
+  const std::string twice = folder.Write("twice.txt", file + std::to_string(between) + "=again\n");
+  const std::string entries = std::to_string(count + 1) + " entries in 1 section\n";
+
+  ToolRun run = Talvane({"check", clean});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, clean + ": 0 warnings, 0 notes; " + entries);
+  EXPECT_EQ(run.err, "");
+
+  const std::string winner = std::to_string(count + 2);
+  const std::string dropped = std::to_string(count + 3);
+  run = Talvane({"check", twice});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, twice + ":" + dropped + ":1: warning: duplicate entry [Ids] " + std::to_string(between) +
+                         " is dropped; the entry on line " + winner + " wins\n" + twice + ": 1 warning, 0 notes; " +
+                         entries);
+
+  std::string last_text = "t";
+  last_text += std::to_string(count - 1);
+  for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {between, "between"}, {7, "t0"}, {7 + step * (count - 1), last_text}}) {
+    run = Talvane({"get", twice, "ids", std::to_string(id)});
+    EXPECT_EQ(run.status, 0) << id;
+    EXPECT_EQ(run.out, text + "\n") << id;
+  }
+  run = Talvane({"get", twice, "ids", std::to_string(between + 1)});
+  EXPECT_EQ(run.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThenOneBetween, ScatteredIds, testing::Values(16u, 32u, 64u, 128u, 256u, 1024u));
+
+}  // namespace
