@@ -4,8 +4,11 @@
 // one probe run would hold them all and filing them would cost steps in
 // their square. With the key, each costs a few steps, and twice the ids
 // cost about twice the steps. The steps are counted by the counting build
-// of the library (table/probe_count.h); should the id sets one day be
-// made some other way, the work it counts must still stay linear.
+// of the library (table/probe_count.h), for both ways of loading: the
+// library's own, which leaves duplicates to the sort at the end, and the
+// command-line tool's, which tells each duplicate as it comes and so files
+// every id that falls between its section's lowest and highest in the
+// section's id hash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "table/hash_key.h"
 #include "table/probe_count.h"
 #include "table/string_table.h"
+#include "loader/table_builder.h"
 #include "talvane_test_support.h"
 
 namespace talvane_test {
@@ -59,6 +63,26 @@ std::string TextNumber(std::size_t n) {
   return text;
 }
 
+// The tool's load: a sink of its own in front of the builder.
+struct VerdictSink {
+  static constexpr bool kCountLines = false;
+  talvane::TableBuilder& builder;
+  void OnHeader(const talvane::Line& line, std::string_view name) { builder.OnHeader(line, name); }
+  void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
+    builder.OnEntry(line, id_text, id, text);
+  }
+  void OnIgnored(const talvane::Line&, talvane::IgnoredLine) noexcept {}
+  void OnNul(std::uint64_t, std::uint64_t) noexcept {}
+};
+
+talvane::LoadStatus LoadTellingDuplicates(const std::string& path, std::unique_ptr<talvane::StringTable>* out) {
+  auto table = std::make_unique<talvane::StringTable>();
+  const talvane::LoadStatus status = talvane::LoadFromFile(path.c_str(), talvane::SystemFileLayer(), *table,
+                                                           [](talvane::TableBuilder& builder) { return VerdictSink{builder}; });
+  if (status == talvane::LoadStatus::kOk) *out = std::move(table);
+  return status;
+}
+
 class CollidingIdProbes : public testing::TestWithParam<Placement> {};
 
 TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
@@ -70,17 +94,24 @@ TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
     std::string file = "[Ids]\n";
     for (std::size_t n = 0; n < counts[i]; ++n) file += std::to_string(ids[n]) + "=" + TextNumber(n) + "\n";
     const std::string path = folder.Write("ids" + std::to_string(i) + ".txt", file);
-    std::unique_ptr<talvane::StringTable> table;
-    const std::uint64_t before = talvane::ProbeSteps();
-    ASSERT_EQ(talvane::LoadStringTable(path.c_str(), talvane::SystemFileLayer(), &table), talvane::LoadStatus::kOk);
-    steps_for[i] = talvane::ProbeSteps() - before;
-    ASSERT_EQ(table->entry_count(), counts[i]);
-    for (std::size_t n = 0; n < counts[i]; n += 997) {
-      EXPECT_STREQ(table->Find({"ids", ids[n]}), TextNumber(n).c_str());
+    for (const bool telling : {false, true}) {
+      SCOPED_TRACE(telling ? "duplicates told at each entry" : "duplicates left to the end");
+      std::unique_ptr<talvane::StringTable> table;
+      const std::uint64_t before = talvane::ProbeSteps();
+      ASSERT_EQ(telling ? LoadTellingDuplicates(path, &table)
+                        : talvane::LoadStringTable(path.c_str(), talvane::SystemFileLayer(), &table),
+                talvane::LoadStatus::kOk);
+      const std::uint64_t steps = talvane::ProbeSteps() - before;
+      if (telling) steps_for[i] = steps;
+      ASSERT_EQ(table->entry_count(), counts[i]);
+      for (std::size_t n = 0; n < counts[i]; n += 997) {
+        EXPECT_STREQ(table->Find({"ids", ids[n]}), TextNumber(n).c_str());
+      }
+      EXPECT_EQ(table->Find({"ids", ids[counts[i]]}), nullptr);  // crafted too, but not in this file
+      EXPECT_LE(steps, 12 * counts[i]) << counts[i] << " ids";
     }
-    EXPECT_EQ(table->Find({"ids", ids[counts[i]]}), nullptr);  // crafted too, but not in this file
-    EXPECT_LE(steps_for[i], 12 * counts[i]) << counts[i] << " ids";
   }
+  EXPECT_GT(steps_for[0], 0u);  // the tool's load did go through the id hash
   EXPECT_LE(steps_for[1], 3 * steps_for[0]);  // twice the ids: about twice the steps, never four times
 }
 
