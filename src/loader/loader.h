@@ -51,14 +51,11 @@ LoadStatus LoadFromBuffer(ByteBuffer file, StringTable& table, MakeSink&& make_s
   });
 }
 
-// As LoadFromBuffer, for the file at `path`; *file_size, when given, gets
-// its size on a successful read.
+// As LoadFromBuffer, for the file at `path`.
 template <class MakeSink>
-LoadStatus LoadFromFile(const char* path, FileLayer& files, StringTable& table, MakeSink&& make_sink,
-                        std::uint64_t* file_size = nullptr) noexcept {
+LoadStatus LoadFromFile(const char* path, FileLayer& files, StringTable& table, MakeSink&& make_sink) noexcept {
   ByteBuffer file;
   if (const LoadStatus read = ReadWholeFile(path, files, &file); read != LoadStatus::kOk) return read;
-  if (file_size != nullptr) *file_size = file.size();
   return LoadFromBuffer(std::move(file), table, std::forward<MakeSink>(make_sink));
 }
 

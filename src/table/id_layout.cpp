@@ -9,7 +9,7 @@ namespace talvane {
 
 namespace {
 
-std::uint64_t SpanOf(const IdText* first, const IdText* last) noexcept {
+std::uint64_t SpanOf(const EntryRef* first, const EntryRef* last) noexcept {
   return std::uint64_t{last[-1].id} - first->id + 1;
 }
 
@@ -53,13 +53,13 @@ void IdLayouts::Reserve(const Totals& totals) {
   sorted_ids_.reserve(totals.sorted_ids);
 }
 
-IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
+IdRange IdLayouts::Add(const EntryRef* first, const EntryRef* last) noexcept {
   IdRange range;
   range.first = static_cast<std::uint32_t>(texts_.size());
   if (first == last) return range;  // slots, none
   const auto count = static_cast<std::size_t>(last - first);
   // Sorted by id, none twice.
-  TALVANE_ASSERT(std::adjacent_find(first, last, [](const IdText& a, const IdText& b) { return a.id >= b.id; }) == last);
+  TALVANE_ASSERT(std::adjacent_find(first, last, [](const EntryRef& a, const EntryRef& b) { return a.id >= b.id; }) == last);
   const std::uint64_t span = SpanOf(first, last);
   range.low_id = first->id;
   switch (Choose(count, span)) {
@@ -69,7 +69,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
       TALVANE_ASSERT(texts_.capacity() - texts_.size() >= span);  // as Reserve made room
       texts_.resize_uninitialized(texts_.size() + static_cast<std::size_t>(span));
       std::fill(texts_.begin() + range.first, texts_.end(), kNoText);
-      for (const IdText* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
+      for (const EntryRef* p = first; p != last; ++p) texts_[range.first + (p->id - range.low_id)] = p->text;
       break;
     case kBitmap: {
       range.span = static_cast<std::uint32_t>(span);
@@ -78,7 +78,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
       TALVANE_ASSERT(blocks_.capacity() - base >= (span + 63) / 64 && texts_.capacity() - texts_.size() >= count);
       blocks_.resize_uninitialized(base + static_cast<std::size_t>((span + 63) / 64));
       std::fill(blocks_.begin() + base, blocks_.end(), Block{0, 0, 0});
-      for (const IdText* p = first; p != last; ++p) {
+      for (const EntryRef* p = first; p != last; ++p) {
         const std::uint32_t index = p->id - range.low_id;
         Block& block = blocks_[base + index / 64];
         if (index % 64 < 32) block.low |= std::uint32_t{1} << (index % 64);
@@ -96,7 +96,7 @@ IdRange IdLayouts::Add(const IdText* first, const IdText* last) noexcept {
       range.span = static_cast<std::uint32_t>(count);
       range.layout = (std::uint32_t{kSorted} << kKindShift) | static_cast<std::uint32_t>(sorted_ids_.size());
       TALVANE_ASSERT(sorted_ids_.capacity() - sorted_ids_.size() >= count && texts_.capacity() - texts_.size() >= count);
-      for (const IdText* p = first; p != last; ++p) {
+      for (const EntryRef* p = first; p != last; ++p) {
         sorted_ids_.push_back(p->id);
         texts_.push_back(p->text);
       }

@@ -38,8 +38,9 @@ struct IdRange {
   std::uint32_t layout = 0;  // the kind, in the top two bits, and where its bitmap blocks or sorted ids start
 };
 
-// An (id, text) pair of one section, as the load logs it.
-struct IdText {
+// One entry as the load logs it and the layouts take it: its id, and where
+// its text starts in the text store.
+struct EntryRef {
   std::uint32_t id;
   std::uint32_t text;  // offset in the text store
 };
@@ -77,7 +78,7 @@ class IdLayouts {
 
   // Lays out one section's entries, sorted by id, with no id twice.
   // Reserve must have made room for them.
-  IdRange Add(const IdText* first, const IdText* last) noexcept;
+  IdRange Add(const EntryRef* first, const EntryRef* last) noexcept;
 
 
  private:

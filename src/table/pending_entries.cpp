@@ -27,20 +27,20 @@ bool PendingEntries::InsertAnywhere(std::uint32_t section, std::uint32_t id, std
     state.last_run = static_cast<std::uint32_t>(runs_.size() - 1);
     last_section_ = section;
   }
-  log_.push_back(IdText{id, text});
+  log_.push_back(EntryRef{id, text});
   state.low = low;
   state.high = high;
   ++state.count;
   return true;
 }
 
-void PendingEntries::SortById(PodArray<IdText>& items, PodArray<IdText>& spare) {
+void PendingEntries::SortById(PodArray<EntryRef>& items, PodArray<EntryRef>& spare) {
   if (items.size() < 64) {
-    std::sort(items.begin(), items.end(), [](const IdText& a, const IdText& b) { return a.id < b.id; });
+    std::sort(items.begin(), items.end(), [](const EntryRef& a, const EntryRef& b) { return a.id < b.id; });
     return;
   }
   std::size_t counts[4][256] = {};
-  for (const IdText& item : items) {
+  for (const EntryRef& item : items) {
     for (unsigned byte = 0; byte < 4; ++byte) ++counts[byte][(item.id >> (8 * byte)) & 0xffu];
   }
   spare.resize_uninitialized(items.size());
@@ -49,20 +49,20 @@ void PendingEntries::SortById(PodArray<IdText>& items, PodArray<IdText>& spare) 
     if (count[(items[0].id >> (8 * byte)) & 0xffu] == items.size()) continue;  // one value: nothing moves
     std::size_t at = 0;
     for (std::size_t value = 0; value < 256; ++value) at += std::exchange(count[value], at);
-    for (const IdText& item : items) spare[count[(item.id >> (8 * byte)) & 0xffu]++] = item;
+    for (const EntryRef& item : items) spare[count[(item.id >> (8 * byte)) & 0xffu]++] = item;
     std::swap(items, spare);
   }
 }
 
-void PendingEntries::GatherSorted(const SectionState& state, PodArray<IdText>& into, PodArray<IdText>& spare) const {
+void PendingEntries::GatherSorted(const SectionState& state, PodArray<EntryRef>& into, PodArray<EntryRef>& spare) const {
   into.empty_keeping_room();
   into.make_room(state.count);
-  ForEachEntry(state, [&](const IdText& e) { into.push_back(e); });
+  ForEachEntry(state, [&](const EntryRef& e) { into.push_back(e); });
   SortById(into, spare);
   if (state.set == kDeferred) DropLaterCopies(into);
 }
 
-void PendingEntries::DropLaterCopies(PodArray<IdText>& sorted) noexcept {
+void PendingEntries::DropLaterCopies(PodArray<EntryRef>& sorted) noexcept {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (kept != 0 && sorted[kept - 1].id == sorted[i].id) {
@@ -77,8 +77,8 @@ void PendingEntries::DropLaterCopies(PodArray<IdText>& sorted) noexcept {
 void PendingEntries::CountDeferred() {
   if (counted_) return;
   counted_ = true;
-  PodArray<IdText> scratch;
-  PodArray<IdText> spare;
+  PodArray<EntryRef> scratch;
+  PodArray<EntryRef> spare;
   for (SectionState& state : sections_) {
     if (state.set != kDeferred) continue;
     GatherSorted(state, scratch, spare);
@@ -93,7 +93,7 @@ void PendingEntries::MakeSet(SectionState& state) {
   std::uint32_t count = 0;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
-  ForEachEntry(state, [&](const IdText& e) {
+  ForEachEntry(state, [&](const EntryRef& e) {
     low = count == 0 ? e.id : std::min(low, e.id);
     high = count == 0 ? e.id : std::max(high, e.id);
     sets_.Add(set, e.id, count++, low, high);
@@ -109,7 +109,7 @@ bool PendingEntries::Contains(std::uint32_t section, std::uint32_t id) const noe
   // A reader that asks before the load has filed any id between: the load
   // makes the set at the first such id, so this pass comes once a section.
   bool found = false;
-  ForEachEntry(state, [&](const IdText& e) { found = found || e.id == id; });
+  ForEachEntry(state, [&](const EntryRef& e) { found = found || e.id == id; });
   return found;
 }
 
@@ -117,7 +117,7 @@ std::uint32_t PendingEntries::TextOf(std::uint32_t section, std::uint32_t id) co
   if (!Contains(section, id)) return kNoText;
   if (last_section_ == section && log_.back().id == id) return log_.back().text;
   std::uint32_t text = kNoText;
-  ForEachEntry(sections_[section], [&](const IdText& e) {
+  ForEachEntry(sections_[section], [&](const EntryRef& e) {
     // The first filed, where duplicates were deferred and the log may
     // hold an id more than once: its text lies lowest.
     if (e.id == id && e.text < text) text = e.text;

@@ -55,7 +55,7 @@ class PendingEntries {
     SectionState& state = sections_[section];
     if (id - state.high == 1 && id != 0 && state.count != 0 && state.set >= kDeferred && last_section_ == section &&
         log_.size() < log_.capacity()) {
-      log_.push_back_within_capacity(IdText{id, text});
+      log_.push_back_within_capacity(EntryRef{id, text});
       state.high = id;
       ++state.count;
       return true;
@@ -89,6 +89,7 @@ class PendingEntries {
   static constexpr std::uint32_t kNoSet = UINT32_MAX;
   static constexpr std::uint32_t kDeferred = UINT32_MAX - 1;  // as `set`: ids may repeat in the log
   static constexpr std::uint32_t kNoRun = UINT32_MAX;
+  static constexpr std::uint32_t kNoSection = UINT32_MAX;
   struct SectionState {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
@@ -105,13 +106,13 @@ class PendingEntries {
   // Sorts by id, `spare` lent as room: a radix sort, a byte at a time, for
   // sections whose ids came in any order (scattered ids are the case
   // that needs it, and a comparison sort mispredicts at every step there).
-  static void SortById(PodArray<IdText>& items, PodArray<IdText>& spare);
+  static void SortById(PodArray<EntryRef>& items, PodArray<EntryRef>& spare);
   void MakeSet(SectionState& state);
   // Gathers a section's pairs into `into`, sorted by id, no id twice: of
   // repeated ids the one with the lowest text offset, which is the one
   // filed first, as texts are packed in file order.
-  void GatherSorted(const SectionState& state, PodArray<IdText>& into, PodArray<IdText>& spare) const;
-  static void DropLaterCopies(PodArray<IdText>& sorted) noexcept;
+  void GatherSorted(const SectionState& state, PodArray<EntryRef>& into, PodArray<EntryRef>& spare) const;
+  static void DropLaterCopies(PodArray<EntryRef>& sorted) noexcept;
   // Sets `count` of every deferred section to its number of distinct ids.
   void CountDeferred();
   std::size_t RunEnd(std::size_t run) const noexcept {
@@ -127,9 +128,9 @@ class PendingEntries {
 
   PodArray<SectionState> sections_;
   PodArray<Run> runs_;
-  PodArray<IdText> log_;
+  PodArray<EntryRef> log_;
   IdSets sets_;
-  std::uint32_t last_section_ = kNoRun;  // the section of the last run
+  std::uint32_t last_section_ = kNoSection;  // the section of the last run
   bool defer_duplicates_ = false;
   bool counted_ = false;  // CountDeferred has run
 };
@@ -140,14 +141,14 @@ void PendingEntries::Drain(LayOut lay_out) {
   // id sets, and the log's unused tail (given back where it lies).
   sets_.Release();
   log_.shrink_to_fit();
-  PodArray<IdText> scratch;
-  PodArray<IdText> spare;
-  const auto by_id = [](const IdText& a, const IdText& b) { return a.id < b.id; };
-  const auto by_falling_id = [](const IdText& a, const IdText& b) { return a.id > b.id; };
+  PodArray<EntryRef> scratch;
+  PodArray<EntryRef> spare;
+  const auto by_id = [](const EntryRef& a, const EntryRef& b) { return a.id < b.id; };
+  const auto by_falling_id = [](const EntryRef& a, const EntryRef& b) { return a.id > b.id; };
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     const SectionState& state = sections_[s];
-    const IdText* first = nullptr;
-    const IdText* last = nullptr;
+    const EntryRef* first = nullptr;
+    const EntryRef* last = nullptr;
     // A section under one header, numbered upwards, is laid out from the log.
     if (state.last_run != kNoRun && runs_[state.last_run].previous_same == kNoRun) {
       first = log_.begin() + runs_[state.last_run].first;
@@ -157,7 +158,7 @@ void PendingEntries::Drain(LayOut lay_out) {
       // Numbered downwards: the run, backwards.
       scratch.empty_keeping_room();
       scratch.make_room(static_cast<std::size_t>(last - first));
-      for (const IdText* e = last; e != first;) scratch.push_back_within_capacity(*--e);
+      for (const EntryRef* e = last; e != first;) scratch.push_back_within_capacity(*--e);
       first = scratch.begin();
       last = scratch.end();
     } else if (first == nullptr || !std::is_sorted(first, last, by_id)) {

@@ -72,7 +72,7 @@ void StringTable::Finish(std::size_t texts_used) {
       [&](std::size_t n, std::uint32_t low, std::uint32_t high) { IdLayouts::Plan(n, low, high, &totals); });
   ids_.Reserve(totals);
   std::size_t count = 0;
-  pending_->Drain([&](std::uint32_t section, const IdText* first, const IdText* last) {
+  pending_->Drain([&](std::uint32_t section, const EntryRef* first, const EntryRef* last) {
     sections_[section].ids = ids_.Add(first, last);
     count += static_cast<std::size_t>(last - first);
   });
