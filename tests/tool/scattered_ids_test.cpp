@@ -75,4 +75,26 @@ TEST_P(ScatteredIds, CheckAndGetFinishWithExactResults) {
 
 INSTANTIATE_TEST_SUITE_P(ThenOneBetween, ScatteredIds, testing::Values(16u, 32u, 64u, 128u, 256u, 1024u));
 
+// Ids close enough for a bitmap: once one falls between, the section's set
+// is made, and ids that come later below its lowest word or past its last
+// must widen it, below and above, without losing an id already in it. Each
+// id is then given again, so that every one must be found in the set.
+TEST(IdSetOfTheTool, GrowsBelowAndAboveAndKeepsEveryId) {
+  const std::vector<std::uint32_t> ids = {5000, 4000, 4500, 3000, 6000, 100, 9000, 64, 4001, 20000, 1};
+  std::string file = "[Ids]\n";
+  for (const std::uint32_t id : ids) file += std::to_string(id) + "=first" + std::to_string(id) + "\n";
+  for (const std::uint32_t id : ids) file += std::to_string(id) + "=again\n";
+  const TempFolder folder;
+  const std::string path = folder.Write("ids.txt", file);
+
+  const ToolRun run = Talvane({"check", "--quiet", path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, path + ": " + std::to_string(ids.size()) + " warnings, 0 notes; " + std::to_string(ids.size()) +
+                         " entries in 1 section\n");
+  for (const std::uint32_t id : ids) {
+    const ToolRun got = Talvane({"get", path, "Ids", std::to_string(id)});
+    EXPECT_EQ(got.out, "first" + std::to_string(id) + "\n") << id;
+  }
+}
+
 }  // namespace
