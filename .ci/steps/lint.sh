@@ -26,6 +26,7 @@ fi
 
 echo "== lint: clang-tidy on src/"
 build=build/lint
+mkdir -p build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_TOOLS=OFF -DTALVANE_BUILD_BENCHMARKS=OFF -DTALVANE_BUILD_EXAMPLES=OFF \
   > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
