@@ -71,12 +71,23 @@ struct StretchMarks {
 };
 static_assert(kStretchBytes <= 65536, "offsets in a stretch must fit 16 bits");
 
-// Lists the marks of the `size` (<= kStretchBytes) bytes at `stretch`.
-inline void FindMarks(const char* stretch, std::size_t size, StretchMarks& marks) noexcept {
-  TALVANE_ASSERT(size <= kStretchBytes);
+// How far ahead of the block at hand FindMarks asks for the text's bytes:
+// a stretch, so that the next stretch's come in while this one is read.
+// The file was just read into memory, but a large one no longer lies in
+// the caches; this saves about 2% of a load of the 32-bit DLL under Wine
+// (1.5% at 1 KiB ahead, as much at 16 KiB).
+inline constexpr std::size_t kReadAhead = kStretchBytes;
+
+// Lists the marks of the `size` (<= kStretchBytes) bytes at `stretch`, of
+// `text_left` bytes from `stretch` to the text's end; the bytes kReadAhead
+// ahead of each block are asked for (platform/cpu.h) while the block is
+// read, where the text goes on that far.
+inline void FindMarks(const char* stretch, std::size_t size, std::size_t text_left, StretchMarks& marks) noexcept {
+  TALVANE_ASSERT(size <= kStretchBytes && size <= text_left);
   constexpr MarkWord kTopBit = MarkWord{1} << (kWordBytes - 1);
   std::size_t count = 0;
   for (std::size_t base = 0; base < size; base += kBlockBytes) {
+    if (text_left - base > kReadAhead) PrefetchForRead(stretch + base + kReadAhead);
     const BlockMarks block = size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
     MarkWord any = 0;
     for (const MarkWord word : block.words) any |= word;

@@ -83,7 +83,7 @@ class LineWalker {
     StretchMarks marks;
     for (std::size_t at = 0; at < text.size(); at += kStretchBytes) {
       const char* const stretch = begin + at;
-      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
+      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), text.size() - at, marks);
       if constexpr (LooksAhead<Sink>) {
         // Only where headers are dense: the first stretch, and after one
         // that held a header every 256 bytes or more. The hint costs a
