@@ -82,6 +82,8 @@ const std::vector<FileCase> kIdCases = {
     {"AllWhiteSpaceBeforeIdIsSkipped", "[S]\n \t\v\f5=x\n", {{"S", 5, "x"}}},
     {"NoWhiteSpaceAfterTheSign", "[S]\n- 5=x\n", {{"S", 0, "x"}, {"S", 5, std::nullopt}}},
     {"OneSignOnly", "[S]\n+-5=x\n", {{"S", 0, "x"}}},
+    {"FiveToEightDigits", "[S]\n12345=five\n87654321=eight\n123456789=nine\n1234x678=a\n9x876=b\n12345x=c\n",
+     {{"S", 12345, "five"}, {"S", 87654321, "eight"}, {"S", 123456789, "nine"}, {"S", 1234, "a"}, {"S", 9, "b"}}},
     {"LongIdTextIsUsedWhole", "[S]\n                    0000000000000000000042=x\n", {{"S", 42, "x"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Ids, FileCases, testing::ValuesIn(kIdCases), FileCaseName);

@@ -37,24 +37,26 @@ constexpr std::uint32_t ParseIdText(std::string_view text) noexcept {
   return negative ? 0u - value : value;
 }
 
-// The usual id text, a few plain digits, read as one machine word rather
-// than a byte at a time: up to 8 digits on 64-bit builds, 4 on 32-bit ones
-// (where a wider word costs more than the bytes). Gives the same value as
+// The usual id text, a few plain digits, read a machine word at a time
+// rather than a byte at a time: up to 8 digits, as one word on 64-bit
+// builds and as two on 32-bit ones (the leading digits, then the last 4;
+// a 64-bit word costs more than that there). Gives the same value as
 // ParseIdText, or nothing for any other text, which ParseIdText then
-// reads. The caller vouches that a word's worth of bytes from text.data()
+// reads. The caller vouches that kShortDigitsRead bytes from text.data()
 // may be read; those after the text are ignored.
-inline constexpr std::size_t kShortDigitsMax = sizeof(std::size_t);
+inline constexpr std::size_t kShortDigitsRead = sizeof(std::size_t);
+inline constexpr std::size_t kShortDigitsMax = 8;
 
-inline std::optional<std::uint32_t> ParseShortDigits(std::string_view text) noexcept {
+// The value of the `size` (1 to a word's bytes) digits at `digits`, read
+// as one word, or nothing if they are not all digits.
+inline std::optional<std::uint32_t> WordOfDigits(const char* digits, std::size_t size) noexcept {
   using Word = std::size_t;
   constexpr Word kOnes = ~Word{0} / 255;  // 0x0101...
-  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
-  if (text.empty() || text.size() > sizeof(Word)) return std::nullopt;
   Word word;
-  std::memcpy(&word, text.data(), sizeof(Word));
+  std::memcpy(&word, digits, sizeof(Word));
   // Digits become 0 to 9 in their bytes; the shift drops the bytes after
   // the text and leaves leading zeros in their place.
-  word = (word ^ (kOnes * 0x30)) << (8 * (sizeof(Word) - text.size()));
+  word = (word ^ (kOnes * 0x30)) << (8 * (sizeof(Word) - size));
   // A byte above 9 either has its top bit set or sets it when 0x76 is
   // added (carries come only out of bytes that are flagged already).
   if (((word + kOnes * 0x76) | word) & (kOnes * 0x80)) return std::nullopt;
@@ -64,6 +66,20 @@ inline std::optional<std::uint32_t> ParseShortDigits(std::string_view text) noex
   word = (word * 100 + (word >> 16)) & (~Word{0} / 0xFFFFFFFF * 0xFFFF);
   if constexpr (sizeof(Word) == 8) word = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
   return static_cast<std::uint32_t>(word);
+}
+
+inline std::optional<std::uint32_t> ParseShortDigits(std::string_view text) noexcept {
+  constexpr std::size_t kWord = sizeof(std::size_t);
+  static_assert(kWord == 4 || kWord == 8);
+  if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+  if (text.empty() || text.size() > kShortDigitsMax) return std::nullopt;
+  if (text.size() <= kWord) return WordOfDigits(text.data(), text.size());
+  // 32-bit words, 5 to 8 digits: both reads lie within the text.
+  const std::size_t lead = text.size() - 4;
+  const std::optional<std::uint32_t> high = WordOfDigits(text.data(), lead);
+  const std::optional<std::uint32_t> low = WordOfDigits(text.data() + lead, 4);
+  if (!high || !low) return std::nullopt;
+  return *high * 10000u + *low;
 }
 
 }  // namespace talvane

@@ -83,7 +83,7 @@ class LineWalker {
     StretchMarks marks;
     for (std::size_t at = 0; at < text.size(); at += kStretchBytes) {
       const char* const stretch = begin + at;
-      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), marks);
+      FindMarks(stretch, std::min(kStretchBytes, text.size() - at), text.size() - at, marks);
       if constexpr (LooksAhead<Sink>) {
         // Only where headers are dense: the first stretch, and after one
         // that held a header every 256 bytes or more. The hint costs a
@@ -188,7 +188,7 @@ class LineWalker {
       // Most id texts are a few digits, read faster as one word, which
       // needs a word's worth of the text from the id's start.
       const std::optional<std::uint32_t> short_id =
-          static_cast<std::size_t>(text_end_ - first) >= kShortDigitsMax ? ParseShortDigits(id_text) : std::nullopt;
+          static_cast<std::size_t>(text_end_ - first) >= kShortDigitsRead ? ParseShortDigits(id_text) : std::nullopt;
       sink_.OnEntry(line, id_text, short_id ? *short_id : ParseIdText(id_text),
                     std::string_view(equals_ + 1, static_cast<std::size_t>(line_end - equals_ - 1)));
     }

@@ -154,14 +154,17 @@ void PendingEntries::Drain(LayOut lay_out) {
       first = log_.begin() + runs_[state.last_run].first;
       last = log_.begin() + RunEnd(state.last_run);
     }
-    if (first != nullptr && !std::is_sorted(first, last, by_id) && std::is_sorted(first, last, by_falling_id)) {
+    // (Whether the run rises is asked once: the usual section takes one
+    // pass over its part of the log before it is laid out.)
+    const bool rising = first != nullptr && std::is_sorted(first, last, by_id);
+    if (first != nullptr && !rising && std::is_sorted(first, last, by_falling_id)) {
       // Numbered downwards: the run, backwards.
       scratch.empty_keeping_room();
       scratch.make_room(static_cast<std::size_t>(last - first));
       for (const EntryRef* e = last; e != first;) scratch.push_back_within_capacity(*--e);
       first = scratch.begin();
       last = scratch.end();
-    } else if (first == nullptr || !std::is_sorted(first, last, by_id)) {
+    } else if (!rising) {
       GatherSorted(state, scratch, spare);
       first = scratch.begin();
       last = scratch.end();
