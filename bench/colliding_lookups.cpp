@@ -20,7 +20,8 @@ double TimePass(TalvaneContender& talvane, const std::vector<NameQuery>& queries
   char buffer[kBufferCapacity];
   std::uint64_t hits = 0;
   const std::int64_t start = NowNs();
-  for (const NameQuery& q : queries) hits += static_cast<std::uint64_t>(talvane.Find(q, buffer, kBufferCapacity, kDefaultText));
+  for (const NameQuery& q : queries)
+    hits += static_cast<std::uint64_t>(talvane.Find(q, buffer, kBufferCapacity, kDefaultText));
   const std::int64_t stop = NowNs();
   *found = hits;
   return static_cast<double>(stop - start) / static_cast<double>(queries.size());
@@ -28,7 +29,8 @@ double TimePass(TalvaneContender& talvane, const std::vector<NameQuery>& queries
 
 }  // namespace
 
-bool MeasureCollidingLookups(const char* path, std::uint64_t sections, std::size_t calls, int reps, CollidingLookups* out) {
+bool MeasureCollidingLookups(const char* path, std::uint64_t sections, std::size_t calls, int reps,
+                             CollidingLookups* out) {
   *out = CollidingLookups{};
   if (sections == 0 || calls == 0) return false;
   // The file's names in file order, then as many again that it lacks.

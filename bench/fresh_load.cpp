@@ -74,7 +74,8 @@ std::optional<FreshLoad> LoadInFreshProcess(const std::string& contender, const 
   std::string report;
   if (spawned == 0) {
     char chunk[256];
-    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+      report.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(pipe_ends[0]);
   if (spawned != 0) return std::nullopt;

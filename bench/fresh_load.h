@@ -24,8 +24,8 @@ struct FreshLoad {
   double load_ns = 0;
   double heap_after = 0;  // heap counter, above what the child held before
   double heap_peak = 0;
-  double anon_held = 0;   // growth of RssAnon from before the load to after it
-  double rss_peak = 0;    // VmHWM above VmRSS before the load, file pages taken off; 0 if unknown
+  double anon_held = 0;  // growth of RssAnon from before the load to after it
+  double rss_peak = 0;   // VmHWM above VmRSS before the load, file pages taken off; 0 if unknown
   bool rss_peak_known = false;
   // Huge-page faults during the load, served and fallen back (machine-wide
   // counts: see process_memory.h).

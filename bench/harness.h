@@ -26,9 +26,9 @@ inline double Median(std::vector<double> values) {
 }
 
 struct PassResult {
-  double ns = 0;              // the whole pass
-  std::uint64_t found = 0;    // calls that returned 1 (checking passes only)
-  std::uint64_t checksum = 0; // of every text copied out (checking passes only)
+  double ns = 0;               // the whole pass
+  std::uint64_t found = 0;     // calls that returned 1 (checking passes only)
+  std::uint64_t checksum = 0;  // of every text copied out (checking passes only)
 };
 
 class Runner {
@@ -66,7 +66,8 @@ class RunnerOf final : public Runner {
       for (const Query& q : queries) {
         const int found = contender_.Find(q, buffer, kBufferCapacity, kDefaultText);
         result.found += static_cast<std::uint64_t>(found);
-        for (const char* p = buffer; *p != '\0'; ++p) result.checksum = (result.checksum ^ static_cast<unsigned char>(*p)) * 0x100000001b3ull;
+        for (const char* p = buffer; *p != '\0'; ++p)
+          result.checksum = (result.checksum ^ static_cast<unsigned char>(*p)) * 0x100000001b3ull;
         result.checksum = (result.checksum ^ 0xffu) * 0x100000001b3ull;
       }
       return result;

@@ -13,8 +13,8 @@ void HeapResetPeak(void) {}
 #else
 
 #include <errno.h>
-#include <stdarg.h>
 #include <malloc.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -90,9 +90,7 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
  * twice. The ranges are remembered so that unmapping a file, or a part of
  * a range, takes off exactly what was counted. */
 enum { kMaxRanges = 256 };
-static struct {
-  uintptr_t start, end;
-} ranges[kMaxRanges];
+static struct { uintptr_t start, end; } ranges[kMaxRanges];
 
 static void Count(size_t bytes) {
   const size_t now = __atomic_add_fetch(&in_use, bytes, __ATOMIC_RELAXED);
@@ -133,9 +131,9 @@ int munmap(void* addr, size_t length) {
     const uintptr_t cut_to = to < ranges[i].end ? to : ranges[i].end;
     __atomic_sub_fetch(&in_use, (size_t)(cut_to - cut_from), __ATOMIC_RELAXED);
     if (cut_from == ranges[i].start) {
-      ranges[i].start = cut_to;  /* the head went (or all of it) */
+      ranges[i].start = cut_to; /* the head went (or all of it) */
     } else if (cut_to == ranges[i].end) {
-      ranges[i].end = cut_from;  /* the tail went */
+      ranges[i].end = cut_from; /* the tail went */
     } else {
       /* a hole in the middle: the rest becomes two ranges */
       for (int j = 0; j < kMaxRanges; ++j) {

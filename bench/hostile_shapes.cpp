@@ -134,24 +134,15 @@ void WriteShape(ShapeWriter& w, HostileShape shape, std::uint64_t bytes) {
 
 const char* HostileShapeName(HostileShape shape) {
   switch (shape) {
-    case HostileShape::kCollidingNames:
-      return "colliding-names";
-    case HostileShape::kOneEntrySections:
-      return "one-entry";
-    case HostileShape::kTinySections:
-      return "tiny-sections";
-    case HostileShape::kHeadersOnly:
-      return "headers-only";
-    case HostileShape::kStep1000:
-      return "step-1000";
-    case HostileShape::kFallingIds:
-      return "falling-ids";
-    case HostileShape::kOneId:
-      return "one-id";
-    case HostileShape::kLongLine:
-      return "long-line";
-    case HostileShape::kLongName:
-      return "long-name";
+    case HostileShape::kCollidingNames: return "colliding-names";
+    case HostileShape::kOneEntrySections: return "one-entry";
+    case HostileShape::kTinySections: return "tiny-sections";
+    case HostileShape::kHeadersOnly: return "headers-only";
+    case HostileShape::kStep1000: return "step-1000";
+    case HostileShape::kFallingIds: return "falling-ids";
+    case HostileShape::kOneId: return "one-id";
+    case HostileShape::kLongLine: return "long-line";
+    case HostileShape::kLongName: return "long-name";
   }
   return "?";
 }

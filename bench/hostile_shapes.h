@@ -37,8 +37,8 @@ enum class HostileShape {
 
 inline constexpr HostileShape kHostileShapes[] = {
     HostileShape::kCollidingNames, HostileShape::kOneEntrySections, HostileShape::kTinySections,
-    HostileShape::kHeadersOnly, HostileShape::kStep1000,
-    HostileShape::kFallingIds,     HostileShape::kOneId,            HostileShape::kLongLine,    HostileShape::kLongName};
+    HostileShape::kHeadersOnly,    HostileShape::kStep1000,         HostileShape::kFallingIds,
+    HostileShape::kOneId,          HostileShape::kLongLine,         HostileShape::kLongName};
 
 const char* HostileShapeName(HostileShape shape);
 std::optional<HostileShape> HostileShapeNamed(std::string_view name);

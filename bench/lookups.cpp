@@ -17,7 +17,8 @@ bool MeasureLookups(const LookupPlan& plan, std::vector<std::unique_ptr<Runner>>
   auto& floor = static_cast<RunnerOf<FloorContender>&>(*runners[0]);
   {
     std::vector<std::pair<std::string, std::string>> pairs;
-    ForEachEntry(path.c_str(), [&](std::string key, std::string text) { pairs.emplace_back(std::move(key), std::move(text)); });
+    ForEachEntry(path.c_str(),
+                 [&](std::string key, std::string text) { pairs.emplace_back(std::move(key), std::move(text)); });
     floor.contender().Build(pairs);
   }
   for (std::size_t i = 1; i < runners.size(); ++i) {
@@ -32,7 +33,8 @@ bool MeasureLookups(const LookupPlan& plan, std::vector<std::unique_ptr<Runner>>
   bool ok = true;
   std::map<QueryKind, std::unique_ptr<QuerySet>> sets;
   for (const QueryKind kind : kKinds) {
-    sets[kind] = std::make_unique<QuerySet>(manifest, kind, plan.queries, plan.seed * 1000 + static_cast<std::uint64_t>(kind));
+    sets[kind] =
+        std::make_unique<QuerySet>(manifest, kind, plan.queries, plan.seed * 1000 + static_cast<std::uint64_t>(kind));
     const auto& queries = sets[kind]->queries();
     const PassResult ideal = runners[0]->Pass(queries, true);
     for (auto& runner : runners) {
@@ -40,9 +42,9 @@ bool MeasureLookups(const LookupPlan& plan, std::vector<std::unique_ptr<Runner>>
       const std::uint64_t want_found = kind == QueryKind::kHit ? queries.size() : 0;
       if (got.found != want_found || got.checksum != ideal.checksum) {
         const bool talvane = std::strcmp(runner->name(), TalvaneContender::kName) == 0;
-        std::fprintf(stderr, "%s, %s, %s: found %llu of %llu, texts %s the ideal table's%s\n", CountText(entries).c_str(),
-                     QueryKindName(kind), runner->name(), static_cast<unsigned long long>(got.found),
-                     static_cast<unsigned long long>(queries.size()),
+        std::fprintf(stderr, "%s, %s, %s: found %llu of %llu, texts %s the ideal table's%s\n",
+                     CountText(entries).c_str(), QueryKindName(kind), runner->name(),
+                     static_cast<unsigned long long>(got.found), static_cast<unsigned long long>(queries.size()),
                      got.checksum == ideal.checksum ? "equal to" : "differ from",
                      talvane ? " -- FAULT" : " (a peer's own rules)");
         if (talvane) ok = false;

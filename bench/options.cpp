@@ -77,7 +77,8 @@ void PrintUsage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--quick] [--sizes=1k,100k,1M,10M] [--reps=N] [--fresh=N] [--queries=N] [--peers-max=N]\n"
                "          [--shape-entries=N] [--shape-bytes=N] [--collide-bytes=N] [--headers-bytes=N]\n"
-               "          [--tiny-bytes=N] [--huge-bytes=N] [--no-hostile] [--thp-disable] [--dir=PATH] [--csv=PATH] [--seed=N] [--keep]\n"
+               "          [--tiny-bytes=N] [--huge-bytes=N] [--no-hostile] [--thp-disable] [--dir=PATH] [--csv=PATH] "
+               "[--seed=N] [--keep]\n"
                "       %s --write-shape=SHAPE --out=PATH [the size options]\n",
                program, program);
 }

@@ -14,9 +14,9 @@ namespace talvane_bench {
 
 struct RssSnapshot {
   bool valid = false;
-  std::uint64_t anon = 0;      // RssAnon
-  std::uint64_t file = 0;      // RssFile + RssShmem
-  std::uint64_t resident = 0;  // VmRSS
+  std::uint64_t anon = 0;        // RssAnon
+  std::uint64_t file = 0;        // RssFile + RssShmem
+  std::uint64_t resident = 0;    // VmRSS
   std::uint64_t high_water = 0;  // VmHWM
 };
 
@@ -27,8 +27,8 @@ RssSnapshot ReadRss();
 // for the whole machine, so a difference over a short load is, nearly
 // always, that load's own).
 struct HugePageFaults {
-  std::uint64_t served = 0;      // thp_fault_alloc
-  std::uint64_t fell_back = 0;   // thp_fault_fallback
+  std::uint64_t served = 0;     // thp_fault_alloc
+  std::uint64_t fell_back = 0;  // thp_fault_fallback
 };
 HugePageFaults ReadHugePageFaults();
 

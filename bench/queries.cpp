@@ -109,7 +109,8 @@ QuerySet::QuerySet(const GeneratedFile& manifest, QueryKind kind, std::size_t co
   // The pool is complete: now its addresses hold.
   queries_.reserve(count);
   for (const Offsets& o : offsets) {
-    queries_.push_back(Query{pool_.data() + o.section, pool_.data() + o.id_text, pool_.data() + o.key, o.key_length, o.id});
+    queries_.push_back(
+        Query{pool_.data() + o.section, pool_.data() + o.id_text, pool_.data() + o.key, o.key_length, o.id});
   }
 }
 

@@ -19,8 +19,8 @@
 namespace talvane_bench {
 
 enum class QueryKind {
-  kHit,            // an entry that exists
-  kMissAbsentId,   // a section that exists, an id that does not
+  kHit,           // an entry that exists
+  kMissAbsentId,  // a section that exists, an id that does not
   kMissUnknownSection,
 };
 

@@ -5,19 +5,18 @@
 #include <vector>
 
 #include "command_line.h"
-#include "number_text.h"
 #include "contenders/floor_contender.h"
 #include "contenders/talvane_contender.h"
 #include "heap_counter.h"
 #include "hostile_shapes.h"
 #include "lookups.h"
+#include "number_text.h"
 
 namespace talvane_bench {
 namespace {
 
 const std::string kTalvane = TalvaneContender::kName;
 const std::string kFloor = FloorContender::kName;
-
 
 std::string VariantText(const std::string& variant) {
   if (variant == "lf") return "ordinary, LF";
@@ -79,14 +78,16 @@ std::uint64_t ReferenceEntries(const Options& o) {
 }
 
 void PrintTables(const Options& o, const Results& results) {
-  std::printf("\n### Load: from path to ready table, each in a fresh process (%d processes spread over the run)\n\n", o.fresh);
+  std::printf("\n### Load: from path to ready table, each in a fresh process (%d processes spread over the run)\n\n",
+              o.fresh);
   std::printf(
       "Memory is the larger of the heap counter's bytes and the growth of anonymous RSS (held after the load), and the "
       "larger of the heap peak and the RSS high-water mark (peak during it); the worst of the processes. Huge-page "
       "faults: those served during each load, and in brackets those that fell back to small pages, one figure per "
       "process in the order run.\n\n");
-  std::printf("| entries | file | file MB | contender | median ms | slowest ms | MB/s | ns/entry | median x floor | "
-              "slowest x floor | held / file | peak / file | huge-page faults (fallbacks) |\n");
+  std::printf(
+      "| entries | file | file MB | contender | median ms | slowest ms | MB/s | ns/entry | median x floor | "
+      "slowest x floor | held / file | peak / file | huge-page faults (fallbacks) |\n");
   std::printf("|---:|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Key& key : results.order()) {
     const auto& [entries, variant, name] = key;
@@ -100,19 +101,20 @@ void PrintTables(const Options& o, const Results& results) {
                 Short(median / static_cast<double>(f.entry_lines)).c_str(),
                 floor != nullptr ? Short(median / floor->median_load_ns()).c_str() : "-",
                 floor != nullptr ? Short(f.slowest_load_ns() / floor->median_load_ns()).c_str() : "-",
-                Fixed(f.held() / f.file(), 2).c_str(), Fixed(f.peak() / f.file(), 2).c_str(),
-                HugePageText(f).c_str());
+                Fixed(f.held() / f.file(), 2).c_str(), Fixed(f.peak() / f.file(), 2).c_str(), HugePageText(f).c_str());
   }
 
   const Figures* ordinary = results.find(ReferenceEntries(o), "lf", kTalvane);
   if (o.hostile && ordinary != nullptr) {
     const double ns_per_byte = ordinary->median_load_ns() / ordinary->file();
     const double held_per_byte = ordinary->held() / ordinary->file();
-    std::printf("\n### Hostile shapes: talvane, median of %d fresh processes, against the %s ordinary LF file "
-                "(%s ns/byte, %s bytes held/byte)\n\n",
-                o.fresh, CountText(ReferenceEntries(o)).c_str(), Short(ns_per_byte).c_str(), Fixed(held_per_byte, 2).c_str());
-    std::printf("| shape | file MB | entry lines | load ms | slowest ms | ns/byte | x ordinary | held / file | x ordinary | "
-                "peak / file | time (<= 3x) | memory (<= 4x) |\n");
+    std::printf(
+        "\n### Hostile shapes: talvane, median of %d fresh processes, against the %s ordinary LF file "
+        "(%s ns/byte, %s bytes held/byte)\n\n",
+        o.fresh, CountText(ReferenceEntries(o)).c_str(), Short(ns_per_byte).c_str(), Fixed(held_per_byte, 2).c_str());
+    std::printf(
+        "| shape | file MB | entry lines | load ms | slowest ms | ns/byte | x ordinary | held / file | x ordinary | "
+        "peak / file | time (<= 3x) | memory (<= 4x) |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
     for (const Key& key : results.order()) {
       const auto& [entries, variant, name] = key;
@@ -124,24 +126,29 @@ void PrintTables(const Options& o, const Results& results) {
                   Short(f.file() / 1e6).c_str(), static_cast<unsigned long long>(f.entry_lines),
                   Short(f.median_load_ns() / 1e6).c_str(), Short(f.slowest_load_ns() / 1e6).c_str(),
                   Short(f.median_load_ns() / f.file()).c_str(), Short(time_ratio).c_str(),
-                  Fixed(f.held() / f.file(), 2).c_str(), Short(memory_ratio).c_str(), Fixed(f.peak() / f.file(), 2).c_str(),
-                  time_ratio <= 3 ? "met" : "**missed**", memory_ratio <= 4 ? "met" : "**missed**");
+                  Fixed(f.held() / f.file(), 2).c_str(), Short(memory_ratio).c_str(),
+                  Fixed(f.peak() / f.file(), 2).c_str(), time_ratio <= 3 ? "met" : "**missed**",
+                  memory_ratio <= 4 ? "met" : "**missed**");
     }
     const CollidingLookups& c = results.colliding();
     const Figures* ordinary_lookups = results.find(ReferenceEntries(o), "lf", kTalvane);
     if (c.measured && ordinary_lookups != nullptr && !ordinary_lookups->lookup_ns.empty()) {
       const double hit = ordinary_lookups->lookup_ns.at(QueryKind::kHit);
       const double miss = ordinary_lookups->lookup_ns.at(QueryKind::kMissUnknownSection);
-      std::printf("\nLookups on the colliding-names file (%llu sections), talvane: the names filed last, %s ns a call "
-                  "(%s x a hit on the ordinary file); absent names of the same hash, %s ns (%s x a miss on an unknown "
-                  "section there).\n",
-                  static_cast<unsigned long long>(c.names), Short(c.late_hit_ns).c_str(), Short(c.late_hit_ns / hit).c_str(),
-                  Short(c.same_hash_miss_ns).c_str(), Short(c.same_hash_miss_ns / miss).c_str());
+      std::printf(
+          "\nLookups on the colliding-names file (%llu sections), talvane: the names filed last, %s ns a call "
+          "(%s x a hit on the ordinary file); absent names of the same hash, %s ns (%s x a miss on an unknown "
+          "section there).\n",
+          static_cast<unsigned long long>(c.names), Short(c.late_hit_ns).c_str(), Short(c.late_hit_ns / hit).c_str(),
+          Short(c.same_hash_miss_ns).c_str(), Short(c.same_hash_miss_ns / miss).c_str());
     }
   }
 
-  std::printf("\n### Lookup: ns per call, and x the ideal hash (median of %d passes of %zu calls)\n\n", o.reps, o.queries);
-  std::printf("| entries | contender | hit ns | x ideal | miss, absent id ns | x ideal | miss, unknown section ns | x ideal |\n");
+  std::printf("\n### Lookup: ns per call, and x the ideal hash (median of %d passes of %zu calls)\n\n", o.reps,
+              o.queries);
+  std::printf(
+      "| entries | contender | hit ns | x ideal | miss, absent id ns | x ideal | miss, unknown section ns | x ideal "
+      "|\n");
   std::printf("|---:|---|---:|---:|---:|---:|---:|---:|\n");
   for (const Key& key : results.order()) {
     const auto& [entries, variant, name] = key;
@@ -205,21 +212,27 @@ void PrintGoals(const Options& o, const Results& results) {
     if (name != kTalvane || f.loads.empty()) continue;
     const bool plain = variant == "lf" || variant == "crlf";
     const bool tiny = variant == HostileShapeName(HostileShape::kTinySections);
-    const bool shaped = !plain && (!IsHostileVariant(variant) || tiny ||
-                                   variant == HostileShapeName(HostileShape::kCollidingNames) ||
-                                   variant == HostileShapeName(HostileShape::kOneEntrySections));
+    const bool shaped =
+        !plain && (!IsHostileVariant(variant) || tiny || variant == HostileShapeName(HostileShape::kCollidingNames) ||
+                   variant == HostileShapeName(HostileShape::kOneEntrySections));
     if (!plain && !shaped) continue;
     const double held_goal = plain ? 1.0 : tiny ? 3.0 : 1.25;
     const double peak_goal = plain ? 1.25 : tiny ? 4.0 : 1.5;
     if (shaped && ordinary_ns_per_byte > 0) {
       const double per_byte = f.median_load_ns() / f.file() / ordinary_ns_per_byte;
-      goals.Line("load ns/byte (median) x ordinary " + CountText(ReferenceEntries(o)) + " LF", FileText(entries, variant),
-                 per_byte, tiny ? "<= 4.0" : "<= 2.0", per_byte <= (tiny ? 4.0 : 2.0));
+      goals.Line("load ns/byte (median) x ordinary " + CountText(ReferenceEntries(o)) + " LF",
+                 FileText(entries, variant), per_byte, tiny ? "<= 4.0" : "<= 2.0", per_byte <= (tiny ? 4.0 : 2.0));
     }
     goals.Line("memory held after the load / file", FileText(entries, variant), f.held() / f.file(),
-               plain ? "<= 1.0" : tiny ? "<= 3.0" : "<= 1.25", f.held() <= held_goal * f.file());
+               plain  ? "<= 1.0"
+               : tiny ? "<= 3.0"
+                      : "<= 1.25",
+               f.held() <= held_goal * f.file());
     goals.Line("memory peak during the load / file", FileText(entries, variant), f.peak() / f.file(),
-               plain ? "<= 1.25" : tiny ? "<= 4.0" : "<= 1.5", f.peak() <= peak_goal * f.file());
+               plain  ? "<= 1.25"
+               : tiny ? "<= 4.0"
+                      : "<= 1.5",
+               f.peak() <= peak_goal * f.file());
   }
 
   for (const std::uint64_t n : o.sizes) {
@@ -256,7 +269,8 @@ void WriteCsv(const std::string& path, const Results& results) {
       row("load_mb_per_s", f.file() / 1e6 / (median / 1e9));
       if (f.entry_lines != 0) row("load_ns_per_entry", median / static_cast<double>(f.entry_lines));
       row("load_ns_per_byte", median / f.file());
-      for (std::size_t i = 0; i < f.loads.size(); ++i) row("load_ns_process_" + std::to_string(i + 1), f.loads[i].load_ns);
+      for (std::size_t i = 0; i < f.loads.size(); ++i)
+        row("load_ns_process_" + std::to_string(i + 1), f.loads[i].load_ns);
       row("held_bytes", f.held());
       row("peak_bytes", f.peak());
       row("held_per_file_byte", f.held() / f.file());

@@ -14,17 +14,15 @@ namespace talvane_bench {
 namespace {
 
 constexpr std::array<std::string_view, 48> kWords = {
-    "open",    "save",     "file",    "cancel",  "the",     "a",        "of",      "to",
-    "settings", "window",  "is",      "not",     "found",   "please",   "wait",    "error",
-    "print",   "preview",  "page",    "all",     "new",     "document", "close",   "exit",
-    "are",     "you",      "sure",    "delete",  "selected", "items",   "copy",    "paste",
-    "network", "unavailable", "retry", "later",  "help",    "about",    "version", "update",
-    "user",    "name",     "password", "remember", "me",    "on",       "this",    "computer"};
+    "open", "save",     "file",     "cancel",      "the",   "a",     "of",    "to",      "settings", "window",
+    "is",   "not",      "found",    "please",      "wait",  "error", "print", "preview", "page",     "all",
+    "new",  "document", "close",    "exit",        "are",   "you",   "sure",  "delete",  "selected", "items",
+    "copy", "paste",    "network",  "unavailable", "retry", "later", "help",  "about",   "version",  "update",
+    "user", "name",     "password", "remember",    "me",    "on",    "this",  "computer"};
 
 constexpr std::array<std::string_view, 24> kNameParts = {
-    "Main",   "Menu",    "Dialog", "Options", "Tool",   "Bar",    "Status", "Message",
-    "Error",  "Print",   "File",   "Edit",    "View",   "Help",   "Window", "Button",
-    "Label",  "Tip",     "Wizard", "Page",    "Report", "Export", "Import", "Network"};
+    "Main", "Menu", "Dialog", "Options", "Tool",  "Bar", "Status", "Message", "Error",  "Print",  "File",   "Edit",
+    "View", "Help", "Window", "Button",  "Label", "Tip", "Wizard", "Page",    "Report", "Export", "Import", "Network"};
 
 constexpr std::array<std::string_view, 6> kPunctuation = {".", "...", "!", "?", ":", ","};
 
@@ -130,8 +128,7 @@ std::vector<std::uint32_t> RunOfIds(Random& random, std::size_t count, Gap gap) 
 std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape shape) {
   switch (shape) {
     case IdShape::kScattered:
-    case IdShape::kScattered500:
-      return ScatteredIds(random, count);
+    case IdShape::kScattered500: return ScatteredIds(random, count);
     case IdShape::kShortLines: {
       std::vector<std::uint32_t> ids(count);
       for (std::size_t i = 0; i < count; ++i) ids[i] = static_cast<std::uint32_t>(i + 1);
@@ -148,8 +145,7 @@ std::vector<std::uint32_t> MakeIds(Random& random, std::size_t count, IdShape sh
     case IdShape::kMixedSizes:
     case IdShape::kOnePerSection:
     case IdShape::kThreePerSection:
-    case IdShape::kShortTexts:
-      break;
+    case IdShape::kShortTexts: break;
   }
   if (random.Percent(3)) return SpreadIds(random, count);
   return RunOfIds(random, count,
@@ -172,24 +168,15 @@ std::uint64_t SectionSize(Random& random, IdShape shape) {
 
 const char* IdShapeName(IdShape shape) {
   switch (shape) {
-    case IdShape::kWideGaps:
-      return "wide-gaps";
-    case IdShape::kScattered:
-      return "scattered";
-    case IdShape::kMixedSizes:
-      return "mixed-sizes";
-    case IdShape::kOnePerSection:
-      return "one-per-section";
-    case IdShape::kThreePerSection:
-      return "three-per-section";
-    case IdShape::kScattered500:
-      return "scattered-500";
-    case IdShape::kShortLines:
-      return "short-lines";
-    case IdShape::kShortTexts:
-      return "short-texts";
-    case IdShape::kOrdinary:
-      break;
+    case IdShape::kWideGaps: return "wide-gaps";
+    case IdShape::kScattered: return "scattered";
+    case IdShape::kMixedSizes: return "mixed-sizes";
+    case IdShape::kOnePerSection: return "one-per-section";
+    case IdShape::kThreePerSection: return "three-per-section";
+    case IdShape::kScattered500: return "scattered-500";
+    case IdShape::kShortLines: return "short-lines";
+    case IdShape::kShortTexts: return "short-texts";
+    case IdShape::kOrdinary: break;
   }
   return "ordinary";
 }
@@ -243,7 +230,8 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
     }
 
     const std::size_t serial = manifest->sections.size();
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(SectionSize(random, options.shape), options.entries - written));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(SectionSize(random, options.shape), options.entries - written));
     GeneratedSection section{MakeSectionName(random, serial), MakeIds(random, wanted, options.shape)};
     out.Line("");
     if (random.Percent(30)) out.Line(Remark(random));

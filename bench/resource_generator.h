@@ -64,7 +64,7 @@ struct GeneratedSection {
 };
 
 struct GeneratedFile {
-  std::uint64_t entry_lines = 0;   // entry lines written
+  std::uint64_t entry_lines = 0;  // entry lines written
   std::uint64_t unique_entries = 0;
   std::uint64_t bytes = 0;
   std::vector<GeneratedSection> sections;

@@ -91,7 +91,8 @@ class FileSet {
     const std::string path = dir_ + "/resources-" + CountText(entries) + "-" + variant + ".txt";
     auto manifest = std::make_unique<GeneratedFile>();
     if (!GenerateResourceFile(path, options, manifest.get())) return nullptr;
-    Add(PlannedFile{entries, variant, path, ContenderNames(with_peers)}, manifest->bytes, manifest->entry_lines, results);
+    Add(PlannedFile{entries, variant, path, ContenderNames(with_peers)}, manifest->bytes, manifest->entry_lines,
+        results);
     manifests_.push_back(std::move(manifest));
     return manifests_.back().get();
   }
@@ -200,7 +201,8 @@ int Run(const Options& o) {
     for (const std::uint64_t entries : o.sizes) {
       const GeneratedFile* manifest =
           files.Generate(entries, "lf", GeneratorOptions{entries, o.seed, false}, entries <= o.peers_max, results);
-      if (manifest == nullptr || !files.Generate(entries, "crlf", GeneratorOptions{entries, o.seed, true}, false, results)) {
+      if (manifest == nullptr ||
+          !files.Generate(entries, "crlf", GeneratorOptions{entries, o.seed, true}, false, results)) {
         std::fprintf(stderr, "cannot write the files in %s\n", dir.c_str());
         return 1;
       }
@@ -211,9 +213,9 @@ int Run(const Options& o) {
         return MeasureLookups(LookupPlan{o.reps, o.queries, o.seed}, runners, path, *manifest, entries, results);
       });
     }
-    for (const IdShape shape : {IdShape::kWideGaps, IdShape::kScattered, IdShape::kMixedSizes, IdShape::kOnePerSection,
-                                IdShape::kThreePerSection, IdShape::kScattered500, IdShape::kShortLines,
-                                IdShape::kShortTexts}) {
+    for (const IdShape shape :
+         {IdShape::kWideGaps, IdShape::kScattered, IdShape::kMixedSizes, IdShape::kOnePerSection,
+          IdShape::kThreePerSection, IdShape::kScattered500, IdShape::kShortLines, IdShape::kShortTexts}) {
       const bool crlf = shape == IdShape::kWideGaps || shape == IdShape::kShortTexts;
       const GeneratorOptions options{o.shape_entries, o.seed, crlf, shape};
       if (files.Generate(o.shape_entries, IdShapeName(shape), options, false, results) == nullptr) return 1;
@@ -239,7 +241,8 @@ int Run(const Options& o) {
     for (int round = 0; round < o.fresh; ++round) {
       std::fprintf(stderr, "fresh processes, round %d of %d\n", round + 1, o.fresh);
       ok = FreshRound(files, round, o.fresh, results) && ok;
-      const std::size_t until = lookup_work.size() * static_cast<std::size_t>(round + 1) / static_cast<std::size_t>(o.fresh);
+      const std::size_t until =
+          lookup_work.size() * static_cast<std::size_t>(round + 1) / static_cast<std::size_t>(o.fresh);
       for (; done < until; ++done) ok = lookup_work[done]() && ok;
     }
   }

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   char text[256];
-  int32_t found = GetResourceString(texts, argv[2], (uint32_t)strtoul(argv[3], NULL, 10), text, sizeof text,
-                                    "(no such text)");
+  int32_t found =
+      GetResourceString(texts, argv[2], (uint32_t)strtoul(argv[3], NULL, 10), text, sizeof text, "(no such text)");
   puts(text);
   ReleaseTalvane(texts);
   return found ? 0 : 1;

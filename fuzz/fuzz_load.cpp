@@ -82,7 +82,8 @@ void CheckLookup(std::string_view file, TalvaneHandle handle, TalvaneHandle agai
     }
     Require(text.find_first_of("\r\n") == std::string::npos, "a found text holds a line end");
     if (lookup.capacity > 0) {
-      Require(written.wrote && written.text == text.substr(0, lookup.capacity - 1), "a cut copy is not the text's start");
+      Require(written.wrote && written.text == text.substr(0, lookup.capacity - 1),
+              "a cut copy is not the text's start");
     }
   } else if (lookup.with_default) {
     const std::string_view fallback(talvane_fuzz::kDefault);
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   char untouched[4] = {'a', 'b', 'c', 'd'};
   Require(GetResourceString(nullptr, "", 0, untouched, sizeof untouched, "x") == 0, "a null handle found an entry");
-  Require(GetResourceString(handle, nullptr, 0, untouched, sizeof untouched, "x") == 0, "a null section found an entry");
+  Require(GetResourceString(handle, nullptr, 0, untouched, sizeof untouched, "x") == 0,
+          "a null section found an entry");
   Require(std::memcmp(untouched, "abcd", 4) == 0, "a turned-away call wrote to the buffer");
   ReleaseTalvane(again);
   ReleaseTalvane(handle);

@@ -100,7 +100,8 @@ inline std::uint32_t LooseId(std::string_view line) {
   const bool minus = line[at] == '-';
   if (line[at] == '-' || line[at] == '+') ++at;
   std::uint32_t id = 0;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) id = id * 10u + static_cast<std::uint32_t>(line[at] - '0');
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at)
+    id = id * 10u + static_cast<std::uint32_t>(line[at] - '0');
   return minus ? 0u - id : id;
 }
 
@@ -133,7 +134,8 @@ inline std::vector<Lookup> LookupsFrom(std::string_view input) {
     const std::uint32_t id = LooseId(line.substr(0, line.find('=')));
     const std::uint32_t capacity = CapacityFrom(choice, room);
     lookups.push_back(Lookup{current_section, id, capacity, with_default});
-    lookups.push_back(Lookup{UpperCase(current_section), id, CapacityFrom(static_cast<unsigned char>(choice / 6u), room), !with_default});
+    lookups.push_back(Lookup{UpperCase(current_section), id,
+                             CapacityFrom(static_cast<unsigned char>(choice / 6u), room), !with_default});
     lookups.push_back(Lookup{"  " + current_section + " ", id + 1u, capacity, with_default});
     lookups.push_back(Lookup{std::string(line), id, capacity, !with_default});
   }

@@ -5,10 +5,10 @@
 // near a rule's edge. Every result and every byte of the buffer, those
 // after the terminator included, must agree with the model.
 #include <cstdint>
-#include <tuple>
-#include <utility>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/talvane_model.h"
@@ -37,9 +37,7 @@ class FileMaker {
 
   // A section argument as a host might pass it: a name the file uses or
   // nearly uses, in any case, with spaces or tabs around it.
-  std::string MakeSection() {
-    return Disguise(Chance(5) ? RandomText(Pick(0, 4)) : names_[Index(names_.size())]);
-  }
+  std::string MakeSection() { return Disguise(Chance(5) ? RandomText(Pick(0, 4)) : names_[Index(names_.size())]); }
 
   // A lookup that should hit: the section and id of one of the model's
   // keys ("name_id", split at the last underscore).
@@ -57,7 +55,9 @@ class FileMaker {
   }
 
   const char* MakeDefault() { return OneOf<const char*>({nullptr, "?", "", "a rather long default text"}); }
-  std::uint32_t MakeCapacity(std::uint32_t largest) { return static_cast<std::uint32_t>(Pick(0, static_cast<int>(largest))); }
+  std::uint32_t MakeCapacity(std::uint32_t largest) {
+    return static_cast<std::uint32_t>(Pick(0, static_cast<int>(largest)));
+  }
 
  private:
   // Random capitals, and spaces (now and then a tab) around the name.
@@ -65,25 +65,23 @@ class FileMaker {
     for (char& c : name) {
       if (Chance(3) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return OneOf({"", "", " ", "  ", "", "", " ", "  ", "\t"}) + name + OneOf({"", "", " ", "   ", "", "", " ", "   ", "\t"});
+    return OneOf({"", "", " ", "  ", "", "", " ", "  ", "\t"}) + name +
+           OneOf({"", "", " ", "   ", "", "", " ", "   ", "\t"});
   }
 
   std::string MakeLine() {
     switch (Pick(0, 9)) {
       case 0:
       case 1:
-      case 2:
-        return MakeHeader();
-      case 3:
-        return RandomText(Pick(0, 12));
-      default:
-        return MakeEntry();
+      case 2: return MakeHeader();
+      case 3: return RandomText(Pick(0, 12));
+      default: return MakeEntry();
     }
   }
 
   std::string MakeHeader() {
-    std::string name = OneOf<std::string>({"Menu", "MENU", "menu", "Main Menu", " Menu ", "", "a_1", "a", "x=y",
-                                           "[b]", "\xC4pfel", "\x82\x41", "Help"});
+    std::string name = OneOf<std::string>(
+        {"Menu", "MENU", "menu", "Main Menu", " Menu ", "", "a_1", "a", "x=y", "[b]", "\xC4pfel", "\x82\x41", "Help"});
     if (Chance(6)) name = RandomText(Pick(0, 6));
     names_.push_back(name);
     return OneOf({"", "", " ", "\t"}) + "[" + name + "]" + OneOf({"", "", "  ", "\t", " ; remark", "]"});
@@ -108,8 +106,7 @@ class FileMaker {
       case 2:
         id_text = OneOf({"-1", "+7", "007", "- 5", "\t5", "4294967296", "4294967297", "99999999999", "-0", ""});
         break;
-      default:
-        id_text = RandomText(Pick(0, 5));
+      default: id_text = RandomText(Pick(0, 5));
     }
     return OneOf({"", "", " ", "\t"}) + id_text + OneOf({"", "", " "}) + "=" + RandomText(Pick(0, 10));
   }

@@ -40,9 +40,9 @@ TEST_P(FileCases, Library) {
     SCOPED_TRACE(Describe(probe));
     const std::string expected = Expected(probe);
     ProbeBuffer at(expected);
-    EXPECT_EQ(GetResourceString(handle.get(), probe.section.c_str(), probe.id, at.buffer.data(), at.capacity,
-                                kMissDefault),
-              probe.text ? 1 : 0);
+    EXPECT_EQ(
+        GetResourceString(handle.get(), probe.section.c_str(), probe.id, at.buffer.data(), at.capacity, kMissDefault),
+        probe.text ? 1 : 0);
     EXPECT_TRUE(HoldsExactly(at.buffer, Terminated(expected)));
   }
 }
@@ -54,8 +54,8 @@ TEST_P(FileCases, Model) {
     SCOPED_TRACE(Describe(probe));
     const std::string expected = Expected(probe);
     ProbeBuffer at(expected);
-    EXPECT_EQ(talvane_model::GetResourceString(&table, probe.section.c_str(), probe.id, at.buffer.data(),
-                                               at.capacity, kMissDefault),
+    EXPECT_EQ(talvane_model::GetResourceString(&table, probe.section.c_str(), probe.id, at.buffer.data(), at.capacity,
+                                               kMissDefault),
               probe.text ? 1 : 0);
     EXPECT_TRUE(HoldsExactly(at.buffer, Terminated(expected)));
   }

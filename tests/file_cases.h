@@ -18,7 +18,7 @@
 namespace talvane_test {
 
 struct Probe {
-  std::string section;              // the lookup's argument, as the host passes it
+  std::string section;  // the lookup's argument, as the host passes it
   std::uint32_t id = 0;
   std::optional<std::string> text;  // the text found, or nullopt for no entry
 };

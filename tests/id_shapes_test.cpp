@@ -58,7 +58,8 @@ const IdShape kShapes[] = {
     {"WideGaps",
      [](std::minstd_rand& r) {
        std::vector<std::uint32_t> ids;
-       for (std::uint32_t id = 100; ids.size() < 900; id += 1 + (Below(r, 20) == 0 ? 100 + Below(r, 900) : 0)) ids.push_back(id);
+       for (std::uint32_t id = 100; ids.size() < 900; id += 1 + (Below(r, 20) == 0 ? 100 + Below(r, 900) : 0))
+         ids.push_back(id);
        return ids;
      }},
     {"StepOf1000", [](std::minstd_rand&) { return Stepping(1000, 500, 1000); }},
@@ -70,7 +71,10 @@ const IdShape kShapes[] = {
        for (int i = 0; i < 700; ++i) ids.push_back(Below(r));
        return ids;
      }},
-    {"RangeEnds", [](std::minstd_rand&) { return std::vector<std::uint32_t>{0, UINT32_MAX, 1, UINT32_MAX - 1, 0}; }},
+    {"RangeEnds",
+     [](std::minstd_rand&) {
+       return std::vector<std::uint32_t>{0, UINT32_MAX, 1, UINT32_MAX - 1, 0};
+     }},
     {"OneIdOverAndOver", [](std::minstd_rand&) { return std::vector<std::uint32_t>(200, 42); }},
     {"RunThenFarOutlier",
      [](std::minstd_rand&) {

@@ -77,7 +77,8 @@ TEST(Load, FilesOfHundredsOfThousandsOfEntriesLoadWhole) {
   };
   const Shape shapes[] = {
       {"rising", 400'000, [](std::uint32_t n) { return n + 1; }, 400'000},
-      {"scattered", 300'000, [](std::uint32_t n) { return (n + 1) * 2'654'435'761u; }, 300'000},  // odd: no two alike, none 0
+      {"scattered", 300'000, [](std::uint32_t n) { return (n + 1) * 2'654'435'761u; },
+       300'000},  // odd: no two alike, none 0
       {"falling, 100 a section", 200'000, [](std::uint32_t n) { return 1'000'000 - n % 100; }, 100},
   };
   const TempFolder folder;

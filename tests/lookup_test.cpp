@@ -27,11 +27,11 @@ class Lookup : public testing::Test {
 
 struct CopyCase {
   const char* name;
-  std::uint32_t id;             // 1 finds "Open", 2 finds nothing
+  std::uint32_t id;  // 1 finds "Open", 2 finds nothing
   std::uint32_t capacity;
   const char* default_text;
   std::int32_t result;
-  std::string written;          // the exact bytes from the buffer's start
+  std::string written;  // the exact bytes from the buffer's start
 };
 
 // Through the whole range of the cut: text shorter than, equal to and

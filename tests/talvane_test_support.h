@@ -118,8 +118,8 @@ inline testing::AssertionResult HoldsExactly(const SentinelBuffer& buffer, std::
   std::size_t at = 0;
   while (got[at] == expected[at]) ++at;
   const std::size_t from = at < 16 ? 0 : at - 16;
-  return testing::AssertionFailure() << "first difference at byte " << at << " of " << buffer.size()
-                                     << " (" << written.size() << " bytes were to be written)\n  expected: "
+  return testing::AssertionFailure() << "first difference at byte " << at << " of " << buffer.size() << " ("
+                                     << written.size() << " bytes were to be written)\n  expected: "
                                      << Escaped(std::string_view(expected).substr(from, 48))
                                      << "\n  got:      " << Escaped(std::string_view(got).substr(from, 48))
                                      << "\n  (both from byte " << from << ")";

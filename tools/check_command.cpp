@@ -29,9 +29,9 @@
 #include "escape.h"
 #include "file_source.h"
 #include "key_code.h"
-#include "remark.h"
 #include "line_shape.h"
 #include "loader/loader.h"
+#include "remark.h"
 #include "table/string_table.h"
 #include "text_encoding.h"
 
@@ -192,8 +192,7 @@ class CheckSink {
       if (report_.Wants(line.number)) {
         report_.Note(line.number, ColumnOf(line, name.data() - 1), "section-reopened", [&](Output& out) {
           WriteQuoted(out << "section ", name);
-          out << " is opened again (first on line " << first_lines_[section_]
-              << "); its entries join the earlier ones";
+          out << " is opened again (first on line " << first_lines_[section_] << "); its entries join the earlier ones";
         });
       }
     } else {
@@ -259,9 +258,8 @@ class CheckSink {
       report_.Warning(line.number, first, "entry-before-header",
                       [](Output& out) { out << "entry before the first section header is ignored"; });
     } else if (StartsLikeAnEntry(line.text)) {
-      report_.Warning(line.number, first, "entry-without-equals", [&](Output& out) {
-        out << "line starts like an entry but has no '='; it is ignored";
-      });
+      report_.Warning(line.number, first, "entry-without-equals",
+                      [&](Output& out) { out << "line starts like an entry but has no '='; it is ignored"; });
     } else if (report_.strict()) {
       // Prose: a note to the reader, ignored as its author meant.
       report_.Note(line.number, first, "prose-ignored", [&](Output& out) {
@@ -391,9 +389,8 @@ class CheckSink {
     if (text.empty()) return;
     const auto is_edge = [](char c) { return c == ' ' || c == '\t'; };
     if (!is_edge(text.front()) && !is_edge(text.back())) return;
-    report_.Note(line.number, ColumnOf(line, text.data()), "text-edge-space", [&](Output& out) {
-      WriteQuoted(out << "white space at the edge of the text is kept: ", text);
-    });
+    report_.Note(line.number, ColumnOf(line, text.data()), "text-edge-space",
+                 [&](Output& out) { WriteQuoted(out << "white space at the edge of the text is kept: ", text); });
   }
 
   // A text in another encoding than the rest of the file: pasted from a
@@ -414,7 +411,7 @@ class CheckSink {
   Walk walk_;
   bool note_non_utf8_;
   talvane::StringTable::SectionRef section_ = 0;
-  std::string section_name_;               // the current header's name, as written
+  std::string section_name_;                // the current header's name, as written
   std::vector<std::uint64_t> first_lines_;  // by section: the line of its first header
 };
 

@@ -12,9 +12,9 @@
 #include "command_line.h"
 #include "diagnostics.h"
 #include "help_text.h"
+#include "output.h"
 #include "platform/file_layer.h"
 #include "platform/load_status.h"
-#include "output.h"
 
 namespace talvane_cli {
 
@@ -41,7 +41,8 @@ struct CommandSpec {
 // The preamble of every command: parses `args` by `command`. On a usage error
 // it reports it and returns nothing; the command then exits with
 // kExitFailure.
-std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& command, const std::vector<std::string>& args);
+std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& command,
+                                       const std::vector<std::string>& args);
 
 // The index in `names` of the value given for --format (0 without one), or
 // nothing after a usage error reported.

@@ -74,14 +74,14 @@ struct Place {
 // One file, loaded, with the places of its entries in file order.
 struct LoadedFile {
   StringTable table;
-  std::vector<std::string> headers;       // every header's name as written, in file order
-  std::vector<EntryPlace> entries;        // those the table keeps, remarks left out
+  std::vector<std::string> headers;                  // every header's name as written, in file order
+  std::vector<EntryPlace> entries;                   // those the table keeps, remarks left out
   std::unordered_set<KeyCode, KeyCodeHash> remarks;  // keys the table gives a remark for
   std::optional<Utf16> utf16;
   std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
-  Utf8Survey encoding;                     // of the whole file
-  std::optional<Place> first_not_utf8;     // the first byte of a text that is not UTF-8
-  std::optional<Place> first_non_ascii;    // the first byte of a text that is not ASCII
+  Utf8Survey encoding;                       // of the whole file
+  std::optional<Place> first_not_utf8;       // the first byte of a text that is not UTF-8
+  std::optional<Place> first_non_ascii;      // the first byte of a text that is not ASCII
 
   // Whether a program asking for (section, id) gets an entry that counts.
   bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
@@ -250,7 +250,8 @@ void ReportEncodings(const LoadedFile& b, std::string_view base_name, const Load
   if (!(IsUtf8(b) && t.encoding.invalid) && !(b.encoding.invalid && translation_utf8)) return;
   const Place place = (translation_utf8 ? t.first_non_ascii : t.first_not_utf8).value_or(Place{});
   diagnostics.Report(name, place.line, place.column, Severity::kWarning, "encoding-differs", [&](Output& out) {
-    out << (translation_utf8 ? "the translation is UTF-8, but the base " : "the translation is not UTF-8, but the base ");
+    out << (translation_utf8 ? "the translation is UTF-8, but the base "
+                             : "the translation is not UTF-8, but the base ");
     WriteQuotedName(out, base_name);
     out << (translation_utf8 ? " is not" : " is")
         << " (CP1252 or Latin-1, perhaps); a program reads both in one encoding, so one of them shows garbled: "
@@ -313,12 +314,11 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
-      diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", KeyOf(t, place),
-                         [&](Output& out) {
-                           WriteEntryName(out << "entry ", t, place);
-                           WriteQuotedName(out << " is not in the base ", base_name);
-                           out << " (obsolete, or a mistyped section or id)";
-                         });
+      diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out << "entry ", t, place);
+        WriteQuotedName(out << " is not in the base ", base_name);
+        out << " (obsolete, or a mistyped section or id)";
+      });
       continue;
     }
     // The base's table finds the text, by its own keyed hashing.
@@ -334,11 +334,10 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      diagnostics.Report(name, place.line, column, Severity::kWarning, problem.code, KeyOf(t, place),
-                         [&](Output& out) {
-                           WriteEntryName(out, t, place);
-                           WritePlaceholderProblem(out << ": ", problem);
-                         });
+      diagnostics.Report(name, place.line, column, Severity::kWarning, problem.code, KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out, t, place);
+        WritePlaceholderProblem(out << ": ", problem);
+      });
     }
     if (!have.empty() && have == want) {
       diagnostics.Report(name, place.line, place.text_column, Severity::kNote, "same-as-base", KeyOf(t, place),

@@ -18,8 +18,8 @@ void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t
   }
   out_ << '{';
   WriteJsonMember(out_, "file", file);
-  out_ << ", \"line\": " << line << ", \"column\": " << column << ", \"severity\": \"" << name
-       << "\", \"code\": \"" << code << '"';
+  out_ << ", \"line\": " << line << ", \"column\": " << column << ", \"severity\": \"" << name << "\", \"code\": \""
+       << code << '"';
   if (entry) {
     out_ << ", ";
     WriteJsonMember(out_, "section", entry->section);

@@ -46,13 +46,13 @@ class Diagnostics {
   // Reports one diagnostic; `message(Output&)` writes its text (one line,
   // without a line end).
   template <class Message>
-  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
-              std::string_view code, Message&& message) {
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+              Message&& message) {
     Report(file, line, column, severity, code, std::nullopt, message);
   }
   template <class Message>
-  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
-              std::string_view code, std::optional<EntryKey> entry, Message&& message) {
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+              std::optional<EntryKey> entry, Message&& message) {
     ++(severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_) return;
     message_.Clear();
@@ -89,8 +89,8 @@ class Diagnostics {
   static void WriteCount(Output& out, std::uint64_t count, std::string_view singular, std::string_view plural);
 
  private:
-  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
-             std::string_view code, std::optional<EntryKey> entry, std::string_view message);
+  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+             std::optional<EntryKey> entry, std::string_view message);
 
   Output& out_;
   DiagnosticFormat format_;

@@ -150,9 +150,8 @@ int RunDump(Context& context, const std::vector<std::string>& args) {
     // The table is given back before the JSON is closed after a failure.
     talvane::StringTable table;
     if (status == talvane::LoadStatus::kOk) {
-      status = talvane::LoadFromBuffer(std::move(bytes), table, [&](talvane::TableBuilder& builder) {
-        return DumpSink(table, builder, writer);
-      });
+      status = talvane::LoadFromBuffer(
+          std::move(bytes), table, [&](talvane::TableBuilder& builder) { return DumpSink(table, builder, writer); });
     }
   }
   if (status != talvane::LoadStatus::kOk) {

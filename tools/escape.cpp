@@ -43,10 +43,8 @@ std::string_view EscapeOfAscii(unsigned char c, Escaping escaping, char (&spare)
     case '\t': return "\\t";
     case '\n': return "\\n";
     case '\r': return "\\r";
-    case '\'':
-      return escaping == Escaping::kSingleQuoted ? "\\'" : "";
-    case '"':
-      return escaping == Escaping::kDoubleQuoted || escaping == Escaping::kJson ? "\\\"" : "";
+    case '\'': return escaping == Escaping::kSingleQuoted ? "\\'" : "";
+    case '"': return escaping == Escaping::kDoubleQuoted || escaping == Escaping::kJson ? "\\\"" : "";
     default: break;
   }
   if (c >= 0x20 && c < 0x7F) return "";
@@ -89,9 +87,9 @@ void WriteEscaped(Output& out, std::string_view bytes, Escaping escaping) {
         continue;
       }
     }
-    const std::string_view escape = c >= 0x80 ? (escaping == Escaping::kJson ? kReplacementCharacter
-                                                                              : EscapeOfAscii(c, Escaping::kTsv, spare))
-                                              : EscapeOfAscii(c, escaping, spare);
+    const std::string_view escape =
+        c >= 0x80 ? (escaping == Escaping::kJson ? kReplacementCharacter : EscapeOfAscii(c, Escaping::kTsv, spare))
+                  : EscapeOfAscii(c, escaping, spare);
     if (escape.empty()) {
       ++i;
       continue;

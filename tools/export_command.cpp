@@ -46,7 +46,8 @@ bool EndsWith(std::string_view text, std::string_view end) {
 int RunExport(Context& context, const std::vector<std::string>& raw_args) {
   static constexpr std::array<std::string_view, 1> kPositionals{"BASE"};
   static constexpr std::array<std::string_view, 2> kFormats{"po", "xliff"};
-  const auto parsed = ParseCommand(context, {kExportSynopsis, kOptions, kPositionals, true}, WithLongOutputOption(raw_args));
+  const auto parsed =
+      ParseCommand(context, {kExportSynopsis, kOptions, kPositionals, true}, WithLongOutputOption(raw_args));
   if (!parsed) return kExitFailure;
   if (parsed->positionals.size() > 2) {
     return ReportUsageError(context, "unexpected argument '" + parsed->positionals[2] + "'", kExportSynopsis);

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_buffer.h"
 #include "platform/file_layer.h"
 #include "platform/load_status.h"
-#include "base/byte_buffer.h"
 
 namespace talvane_cli {
 

@@ -18,8 +18,9 @@ constexpr std::array<OptionHelp, 1> kDumpOptions{{
      "tabs; json: an array of objects with the members line, section, id and text."},
 }};
 constexpr std::array<OptionHelp, 3> kCheckOptions{{
-    {"--strict", "notes fail the check too, and lines of prose (notes to the reader, which the format ignores) are "
-                 "reported as notes."},
+    {"--strict",
+     "notes fail the check too, and lines of prose (notes to the reader, which the format ignores) are "
+     "reported as notes."},
     {"--quiet", "print only the summary of each file."},
     {"--format text|json",
      "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or note), "
@@ -89,8 +90,7 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
      "header of the translation that is not read as one comes with a note, when it makes entries missing. Remarks "
      "with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
-     kCompareOptions,
-     "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
+     kCompareOptions, "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
     {kExportSynopsis,
      "Write a translation file (PO, or XLIFF 1.2) with one unit for each entry a program gets from BASE, in file "
      "order: later duplicates, entries before the first header and lines hidden by a byte-order mark have none. "
@@ -102,7 +102,8 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "template's placeholders, so the output depends only on the input. An empty translation cannot be told from "
      "none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: a text with one is "
      "refused for XLIFF.",
-     kExportOptions, "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written)."},
+     kExportOptions,
+     "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written)."},
     {kImportSynopsis,
      "Write BASE again, every line as it is (headers, notes, blank lines, dead lines, line ends, ids as written), "
      "except that each live entry's text (the bytes after its first '=') becomes its unit's translation. Units are "
@@ -124,8 +125,7 @@ constexpr std::string_view kArgumentsNote =
 
 // Writes `text` wrapped at word boundaries to lines of at most `width`
 // bytes, each indented by `indent` spaces; `first_indent` for the first.
-void WriteWrapped(Output& out, std::string_view text, std::size_t indent, std::size_t width,
-                  std::size_t first_indent) {
+void WriteWrapped(Output& out, std::string_view text, std::size_t indent, std::size_t width, std::size_t first_indent) {
   std::size_t column = 0;
   bool line_open = false;
   while (!text.empty()) {

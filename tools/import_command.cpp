@@ -44,7 +44,8 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 bool LooksLikeXml(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  while (!bytes.empty() && (bytes.front() == ' ' || bytes.front() == '\t' || bytes.front() == '\r' || bytes.front() == '\n')) {
+  while (!bytes.empty() &&
+         (bytes.front() == ' ' || bytes.front() == '\t' || bytes.front() == '\r' || bytes.front() == '\n')) {
     bytes.remove_prefix(1);
   }
   return !bytes.empty() && bytes.front() == '<';
@@ -132,7 +133,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  std::unordered_map<std::size_t, std::string> texts;       // by index in base->entries
+  std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
   std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
   std::unordered_set<KeyCode> omitted;
   for (const ImportUnit& unit : units) {
@@ -156,9 +157,9 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
     }
     const std::size_t index = static_cast<std::size_t>(entry - base->entries.data());
     if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
-      return ReportFileError(context, file_name, unit.line, 0,
-                             "a second unit for " + *unit.context + " (the first is on line " +
-                                 std::to_string(it->second) + ")");
+      return ReportFileError(
+          context, file_name, unit.line, 0,
+          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
     }
     if (!unit.translated) {
       if (omit) omitted.insert(entry->key);

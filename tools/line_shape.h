@@ -81,13 +81,13 @@ inline HeaderLookalike ExplainNonHeader(std::string_view line) noexcept {
 // are harmless ("5 =Open" is id 5) and not reported.
 enum class IdShape {
   kPlain,
-  kEmpty,               // "=text": id 0
-  kNoDigits,            // "abc", "; a": id 0
-  kWraps,               // more than 4294967295, taken modulo 2^32
-  kSign,                // "+5", "-1" (4294967295)
-  kLeadingZeros,        // "007": id 7
-  kTextAfterDigits,     // "12 apples": id 12
-  kWhiteSpaceBefore,    // a tab before the digits, which the id conversion skips
+  kEmpty,             // "=text": id 0
+  kNoDigits,          // "abc", "; a": id 0
+  kWraps,             // more than 4294967295, taken modulo 2^32
+  kSign,              // "+5", "-1" (4294967295)
+  kLeadingZeros,      // "007": id 7
+  kTextAfterDigits,   // "12 apples": id 12
+  kWhiteSpaceBefore,  // a tab before the digits, which the id conversion skips
 };
 
 struct IdReading {

@@ -79,8 +79,7 @@ constexpr std::array<Example, 8> kExamples{{
     {"talvane check", "talvane check --strict resources.txt",
      "Reports every line whose text a host would probably not get, and, with --strict, notes too: here the two "
      "lines of prose before the first header, so it exits with 1."},
-    {"talvane check", "generate-texts | talvane check -",
-     "Checks a file on its way from another program."},
+    {"talvane check", "generate-texts | talvane check -", "Checks a file on its way from another program."},
     {"talvane compare", "talvane compare en.txt de.txt fr.txt",
      "Reports, for each translation, the entries it lacks or adds and the texts whose placeholders differ from "
      "en.txt."},

@@ -17,10 +17,26 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 // The kind of the conversion `c`, or 0 when it is none.
 char KindOf(char c) noexcept {
   switch (c) {
-    case 'd': case 'i': return 'd';
-    case 'o': case 'u': case 'x': case 'X': return 'u';
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A': return 'f';
-    case 'c': case 's': case 'p': case 'n': case 'C': case 'S': return c;
+    case 'd':
+    case 'i': return 'd';
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X': return 'u';
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': return 'f';
+    case 'c':
+    case 's':
+    case 'p':
+    case 'n':
+    case 'C':
+    case 'S': return c;
     default: return 0;
   }
 }
@@ -29,7 +45,8 @@ char KindOf(char c) noexcept {
 std::size_t ReadPosition(std::string_view text, std::size_t& i) noexcept {
   std::size_t j = i;
   std::size_t n = 0;
-  for (; j < text.size() && IsDigit(text[j]); ++j) n = std::min<std::size_t>(n * 10 + static_cast<std::size_t>(text[j] - '0'), kMostValues + 1);
+  for (; j < text.size() && IsDigit(text[j]); ++j)
+    n = std::min<std::size_t>(n * 10 + static_cast<std::size_t>(text[j] - '0'), kMostValues + 1);
   if (j == i || j >= text.size() || text[j] != '$' || n == 0 || n > kMostValues) return 0;
   i = j + 1;
   return n;
@@ -73,7 +90,8 @@ PlaceholderValues ValuesOf(std::string_view text) {
       while (i < text.size() && IsDigit(text[i])) ++i;
     }
     const std::size_t length_at = i;
-    while (i < text.size() && std::string_view("hlLqjzt").find(text[i]) != std::string_view::npos && i - length_at < 2) {
+    while (i < text.size() && std::string_view("hlLqjzt").find(text[i]) != std::string_view::npos &&
+           i - length_at < 2) {
       ++i;
     }
     const char kind = i < text.size() ? KindOf(text[i]) : 0;
@@ -82,7 +100,8 @@ PlaceholderValues ValuesOf(std::string_view text) {
       continue;
     }
     const std::string_view spelling = text.substr(percent, i + 1 - percent);
-    taken.push_back({position, Placeholder{percent, spelling, kind, text.substr(length_at, i - length_at), position != 0}});
+    taken.push_back(
+        {position, Placeholder{percent, spelling, kind, text.substr(length_at, i - length_at), position != 0}});
     for (Taken& value : taken) {
       value.placeholder.spelling = spelling;
       if (!numbered) numbered = value.placeholder.positional;
@@ -95,9 +114,10 @@ PlaceholderValues ValuesOf(std::string_view text) {
   // sort keeps the text's order among equals).
   std::stable_sort(values.begin(), values.end(),
                    [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position < b.position; });
-  values.erase(std::unique(values.begin(), values.end(),
-                           [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position == b.position; }),
-               values.end());
+  values.erase(
+      std::unique(values.begin(), values.end(),
+                  [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position == b.position; }),
+      values.end());
   return result;
 }
 
@@ -137,8 +157,8 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
   std::size_t wi = 0;
   std::size_t hi = 0;
   while (wi < want.size() || hi < have.size()) {
-    const std::size_t position = std::min(wi < want.size() ? want[wi].position : SIZE_MAX,
-                                          hi < have.size() ? have[hi].position : SIZE_MAX);
+    const std::size_t position =
+        std::min(wi < want.size() ? want[wi].position : SIZE_MAX, hi < have.size() ? have[hi].position : SIZE_MAX);
     const bool in_want = wi < want.size() && want[wi].position == position;
     const bool in_have = hi < have.size() && have[hi].position == position;
     const Placeholder& w = in_want ? want[wi++].placeholder : none;

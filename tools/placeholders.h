@@ -25,7 +25,7 @@
 namespace talvane_cli {
 
 struct Placeholder {
-  std::size_t offset = 0;  // of its "%" in the text
+  std::size_t offset = 0;     // of its "%" in the text
   std::string_view spelling;  // "%-5s"; for a "*", the placeholder it belongs to
   char kind = 0;              // 'd' int, 'u' unsigned, 'f' double, 'c', 's', 'p', 'n', 'C', 'S'
   std::string_view length;    // "", "l", "ll", "h", "hh", "L", "j", "z", "t"

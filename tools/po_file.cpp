@@ -170,7 +170,8 @@ std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
       case 'r': out->push_back('\r'); continue;
       case 't': out->push_back('\t'); continue;
       case 'v': out->push_back('\v'); continue;
-      case '\\': case '"': out->push_back(e); continue;
+      case '\\':
+      case '"': out->push_back(e); continue;
       default: break;
     }
     if (IsOctal(e)) {
@@ -347,7 +348,8 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
       }
       pending.has_str = true;
     } else {
-      return PoError{number, keyword_column, "syntax error: expected a keyword (msgctxt, msgid, msgstr), a string or a comment"};
+      return PoError{number, keyword_column,
+                     "syntax error: expected a keyword (msgctxt, msgid, msgstr), a string or a comment"};
     }
     if ((error = ReadString(cursor, pending.target))) return error;
   }
@@ -369,8 +371,9 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
         char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
                        "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
-        return PoError{line, 1, "byte 0x" + std::string(hex) + " is not a character in " + encoding->name() +
-                                    ", the charset the header names"};
+        return PoError{line, 1,
+                       "byte 0x" + std::string(hex) + " is not a character in " + encoding->name() +
+                           ", the charset the header names"};
       }
       *text = std::move(utf8);
     }

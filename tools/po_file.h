@@ -45,7 +45,7 @@ struct PoEntry {
   std::string msgstr;
   bool fuzzy = false;
   bool obsolete = false;
-  std::uint64_t line = 0;         // of its first keyword
+  std::uint64_t line = 0;  // of its first keyword
   std::uint64_t msgstr_line = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "escape.h"
 
-
 namespace talvane_cli {
 namespace {
 
@@ -23,7 +22,8 @@ bool IsWindowsSingleByte(const std::string& upper) {
   } else {
     return upper == "MS-ANSI";
   }
-  return number == "874" || (number.size() == 4 && number.substr(0, 3) == "125" && number[3] >= '0' && number[3] <= '8');
+  return number == "874" ||
+         (number.size() == 4 && number.substr(0, 3) == "125" && number[3] >= '0' && number[3] <= '8');
 }
 
 // The offset of the first C1 control (U+0080 to U+009F, C2 80 to C2 9F in

@@ -1,6 +1,5 @@
 #include "resource_file.h"
 
-
 #include "loader/loader.h"
 
 namespace talvane_cli {
@@ -48,7 +47,8 @@ class LineSink {
     while (first > 0) {
       const ResourceLine& above = file_.lines[first - 1];
       if (above.role != LineRole::kOther || above.number + 1 != number || !in_section_[first - 1]) break;
-      const std::string_view note = TrimSpaces(std::string_view(file_.bytes).substr(above.begin, above.end - above.begin));
+      const std::string_view note =
+          TrimSpaces(std::string_view(file_.bytes).substr(above.begin, above.end - above.begin));
       if (note.empty()) break;
       --first;
       number = above.number;
@@ -99,9 +99,8 @@ talvane::LoadStatus LoadResourceFile(FileSource& source, ResourceFile* file) {
   talvane::ByteBuffer buffer;
   if (const auto status = source.Read(&buffer); status != talvane::LoadStatus::kOk) return status;
   if (buffer.size() != 0) file->bytes.assign(buffer.data(), buffer.size());
-  return talvane::LoadFromBuffer(std::move(buffer), file->table, [&](talvane::TableBuilder& builder) {
-    return LineSink(*file, builder);
-  });
+  return talvane::LoadFromBuffer(std::move(buffer), file->table,
+                                 [&](talvane::TableBuilder& builder) { return LineSink(*file, builder); });
 }
 
 }  // namespace talvane_cli

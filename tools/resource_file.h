@@ -48,7 +48,7 @@ struct ResourceEntry {
   std::string section;         // as written in the header above it
   std::uint32_t id = 0;
   KeyCode key = 0;
-  std::string_view text;       // in ResourceFile::bytes
+  std::string_view text;                // in ResourceFile::bytes
   std::vector<std::string_view> notes;  // the lines without "=" right above it, spaces at the edges trimmed
 };
 

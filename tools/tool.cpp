@@ -109,8 +109,7 @@ int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStat
   return kExitFailure;
 }
 
-int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talvane::FileLayer& files,
-            std::FILE* in) {
+int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talvane::FileLayer& files, std::FILE* in) {
   Context context{out, err, files, in};
   int status;
   try {

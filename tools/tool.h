@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
 #include "output.h"
+#include "platform/file_layer.h"
 
 namespace talvane_cli {
 

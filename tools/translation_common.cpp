@@ -50,10 +50,12 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
   const FilePosition at = PositionOf(bytes, *bad);
   const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
   if (encoding.is_utf8()) {
-    ReportFileError(context, source.name(), at.line, at.column,
-                    "byte " + byte + " is not UTF-8; name the file's encoding with --encoding (such as --encoding CP1252)");
+    ReportFileError(
+        context, source.name(), at.line, at.column,
+        "byte " + byte + " is not UTF-8; name the file's encoding with --encoding (such as --encoding CP1252)");
   } else {
-    ReportFileError(context, source.name(), at.line, at.column, "byte " + byte + " is not a character in " + encoding.name());
+    ReportFileError(context, source.name(), at.line, at.column,
+                    "byte " + byte + " is not a character in " + encoding.name());
   }
   return false;
 }
@@ -93,7 +95,8 @@ std::string LanguageOfFileName(std::string_view path) {
   if (name[2] != '_' && name[2] != '-') return "";
   const std::string_view region = name.substr(3);
   const bool country = region.size() == 2 && upper(region[0]) && upper(region[1]);
-  const bool script = region.size() == 4 && upper(region[0]) && lower(region[1]) && lower(region[2]) && lower(region[3]);
+  const bool script =
+      region.size() == 4 && upper(region[0]) && lower(region[1]) && lower(region[2]) && lower(region[3]);
   if (!country && !script) return "";
   std::string language(name);
   language[2] = '_';

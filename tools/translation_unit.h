@@ -22,15 +22,15 @@ struct EntryName {
 std::optional<EntryName> ParseContext(std::string_view context);
 
 struct TranslationUnit {
-  std::string context;                // "[Menu]1"
-  std::string source;                 // the base's text
-  std::optional<std::string> target;  // the translation's, if it has one
-  std::vector<std::string> notes;     // the notes above the entry in the base
-  std::string reference;              // "base.txt:12"
-  std::uint64_t line = 0;             // in the base; of the translation, for obsolete units
-  bool c_format = false;              // the base's text has printf placeholders
+  std::string context;                  // "[Menu]1"
+  std::string source;                   // the base's text
+  std::optional<std::string> target;    // the translation's, if it has one
+  std::vector<std::string> notes;       // the notes above the entry in the base
+  std::string reference;                // "base.txt:12"
+  std::uint64_t line = 0;               // in the base; of the translation, for obsolete units
+  bool c_format = false;                // the base's text has printf placeholders
   std::optional<std::string> previous;  // the base's text before it changed (--previous): needs review
-  bool obsolete = false;              // only the translation has it
+  bool obsolete = false;                // only the translation has it
 };
 
 // What a translation file's header says about its units.

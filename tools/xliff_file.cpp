@@ -16,15 +16,9 @@ void WriteXmlText(Output& out, std::string_view text, bool attribute) {
       case '&': out << "&amp;"; break;
       case '<': out << "&lt;"; break;
       case '>': out << "&gt;"; break;
-      case '"':
-        out << (attribute ? "&quot;" : "\"");
-        break;
-      case '\t':
-        out << (attribute ? "&#9;" : "\t");
-        break;
-      case '\n':
-        out << (attribute ? "&#10;" : "\n");
-        break;
+      case '"': out << (attribute ? "&quot;" : "\""); break;
+      case '\t': out << (attribute ? "&#9;" : "\t"); break;
+      case '\n': out << (attribute ? "&#10;" : "\n"); break;
       case '\r': out << "&#13;"; break;
       default: out << c;
     }
@@ -83,7 +77,8 @@ void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
   }
   for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
   if (unit.obsolete) {
-    WriteElement(out, "        ", "note", " from=\"talvane\"", "obsolete: the base has no such entry; kept from the translation");
+    WriteElement(out, "        ", "note", " from=\"talvane\"",
+                 "obsolete: the base has no such entry; kept from the translation");
   } else {
     WriteElement(out, "        ", "note", " from=\"talvane\"", "at " + unit.reference);
   }
@@ -108,7 +103,8 @@ class XliffReader final : public XmlHandler {
     }
     const bool xliff = name.space.empty() || name.space == kXliffNamespace;
     if (depth_ == 1) {
-      if (name.local != "xliff" || !xliff) return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + name.local + ">");
+      if (name.local != "xliff" || !xliff)
+        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + name.local + ">");
       const std::string* version = Attribute(attributes, "version");
       if (version != nullptr && version->substr(0, 2) != "1.") {
         return Fail(line, column, "XLIFF version " + *version + " is not read; export and import XLIFF 1.2");
@@ -121,9 +117,10 @@ class XliffReader final : public XmlHandler {
         return true;
       }
       if (xliff && (name.local == "x" || name.local == "bx" || name.local == "ex")) {
-        return Fail(line, column, "the target of " + unit_.context + " holds <" + name.local +
-                                      "/>, inline markup that carries no text: a resource text cannot hold it; "
-                                      "write the text itself");
+        return Fail(line, column,
+                    "the target of " + unit_.context + " holds <" + name.local +
+                        "/>, inline markup that carries no text: a resource text cannot hold it; "
+                        "write the text itself");
       }
       return Fail(line, column, "the target of " + unit_.context + " holds an unknown element <" + name.local + ">");
     }

@@ -43,8 +43,8 @@ void WriteXliffEnd(Output& out);
 struct XliffUnit {
   std::string context;  // resname, else id
   std::optional<std::string> target;
-  std::string state;    // the target's state attribute
-  bool obsolete = false;  // translate="no"
+  std::string state;              // the target's state attribute
+  bool obsolete = false;          // translate="no"
   std::uint64_t line = 0;         // of <trans-unit>
   std::uint64_t target_line = 0;  // of <target>
 };

@@ -19,7 +19,8 @@ inline std::uint32_t AtoiId(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
   return negative ? 0u - value : value;
 }
 
@@ -58,7 +59,8 @@ class GetlineMapContender {
   static constexpr const char* kName = "getline+map";
 
   bool Load(const char* path) {
-    return ForEachEntry(path, [this](std::string key, std::string text) { map_.emplace(std::move(key), std::move(text)); });
+    return ForEachEntry(path,
+                        [this](std::string key, std::string text) { map_.emplace(std::move(key), std::move(text)); });
   }
 
   int Find(const Query& q, char* buffer, std::uint32_t capacity, const char* default_text) const {

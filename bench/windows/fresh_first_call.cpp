@@ -44,7 +44,8 @@ int RunChildFirstCall(const std::string& contender, const std::string& path, con
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path, const ProfileQuery& q) {
+std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
+                                              const ProfileQuery& q) {
   char program[MAX_PATH * 4];
   const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
   if (n == 0 || n >= sizeof program) return std::nullopt;

@@ -17,7 +17,8 @@ int RunChildFirstCall(const std::string& contender, const std::string& path, con
                       std::uint32_t id);
 
 // The parent's side. Nothing when the child fails.
-std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path, const ProfileQuery& q);
+std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
+                                              const ProfileQuery& q);
 
 // The options that make a run a child (values never hold a double quote).
 inline constexpr const char* kChildContender = "--child-first";

@@ -10,10 +10,10 @@
 namespace talvane_bench {
 
 enum class CacheFinding {
-  kFlushRereads,   // served from the cache, and read again after Forget()
-  kNoCacheSeen,    // read again at once: no cache to defeat
-  kFlushIgnored,   // still the old text after Forget(): first calls are not first
-  kFileTrouble,    // the probe file could not be written or dated
+  kFlushRereads,  // served from the cache, and read again after Forget()
+  kNoCacheSeen,   // read again at once: no cache to defeat
+  kFlushIgnored,  // still the old text after Forget(): first calls are not first
+  kFileTrouble,   // the probe file could not be written or dated
 };
 
 // Wine's profile API trusts its cache only for a file last written more

@@ -52,7 +52,8 @@ class ReadFloor {
 
   // The number of lines, or -1 when the file cannot be read.
   static long long Read(const char* path) {
-    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
     long long lines = -1;
     const DWORD size = GetFileSize(file, nullptr);

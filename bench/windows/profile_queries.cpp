@@ -43,7 +43,8 @@ const std::vector<ProfileQuery>& ProfileQuerySet::queries() {
   if (queries_.size() != offsets_.size()) {
     queries_.clear();
     queries_.reserve(offsets_.size());
-    for (const Offsets& o : offsets_) queries_.push_back(ProfileQuery{pool_.data() + o.section, pool_.data() + o.id_text, o.id});
+    for (const Offsets& o : offsets_)
+      queries_.push_back(ProfileQuery{pool_.data() + o.section, pool_.data() + o.id_text, o.id});
   }
   return queries_;
 }

@@ -52,10 +52,10 @@
 #include "command_line.h"
 #include "contenders/getline_map_contender.h"
 #include "contenders/ideal_hash.h"
-#include "number_text.h"
 #include "first_calls.h"
 #include "fresh_first_call.h"
 #include "harness.h"
+#include "number_text.h"
 #include "profile_cache_check.h"
 #include "profile_contenders.h"
 #include "profile_queries.h"
@@ -187,7 +187,7 @@ struct SizeFigures {
   std::map<std::pair<std::string, std::string>, double> first_slowest_ns;
   std::map<std::pair<std::string, std::string>, double> fresh_ns;
   std::map<std::pair<std::string, std::string>, double> fresh_slowest_ns;
-  std::map<std::pair<QueryKind, std::string>, double> lookup_ns;    // (kind, contender), per call
+  std::map<std::pair<QueryKind, std::string>, double> lookup_ns;  // (kind, contender), per call
 };
 
 struct Differences {
@@ -198,8 +198,8 @@ struct Differences {
 // Both contenders on the same queries: the texts must be the same, and
 // Talvane must report found exactly for hits. Prints the first few
 // differences.
-Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& talvane, const std::vector<ProfileQuery>& queries,
-                           bool hits, const char* what) {
+Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& talvane,
+                           const std::vector<ProfileQuery>& queries, bool hits, const char* what) {
   Differences d;
   for (const ProfileQuery& q : queries) {
     char from_profile[kCapacity];
@@ -209,8 +209,8 @@ Differences CompareAnswers(const ProfileApi& profile, const TalvaneContender& ta
     if (std::strcmp(from_profile, from_talvane) == 0 && (found == 1) == hits) continue;
     if (found == 1 && std::strcmp(from_profile, kDefault) == 0) ++d.profile_missed;
     if (++d.count <= 3) {
-      std::fprintf(stderr, "  %s: [%s] %s: %s \"%s\", talvane %s \"%s\"\n", what, q.section, q.id_text, ProfileApi::kName,
-                   from_profile, found == 1 ? "found" : "did not find", from_talvane);
+      std::fprintf(stderr, "  %s: [%s] %s: %s \"%s\", talvane %s \"%s\"\n", what, q.section, q.id_text,
+                   ProfileApi::kName, from_profile, found == 1 ? "found" : "did not find", from_talvane);
     }
   }
   return d;
@@ -296,7 +296,8 @@ class KeyedQueries {
     }
     for (std::size_t i = 0; i < from.size(); ++i) {
       const char* key = pool_.data() + at[i];
-      queries_.push_back(Query{from[i].section, from[i].id_text, key, static_cast<std::uint32_t>(std::strlen(key)), from[i].id});
+      queries_.push_back(
+          Query{from[i].section, from[i].id_text, key, static_cast<std::uint32_t>(std::strlen(key)), from[i].id});
     }
   }
   const std::vector<Query>& queries() const { return queries_; }
@@ -332,7 +333,8 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
   }
   std::map<QueryKind, ProfileQuerySet> sets;
   for (const QueryKind kind : kKinds) {
-    MakeOnceOpenedQueries(manifest, reopened, kind, o.queries, o.seed * 1000 + static_cast<std::uint64_t>(kind), &sets[kind]);
+    MakeOnceOpenedQueries(manifest, reopened, kind, o.queries, o.seed * 1000 + static_cast<std::uint64_t>(kind),
+                          &sets[kind]);
   }
   const std::size_t profile_calls = ProfileCallsFor(o, f->entries);
   f->profile_calls = profile_calls;
@@ -367,7 +369,9 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
   IdealHash ideal;
   {
     std::vector<std::pair<std::string, std::string>> pairs;
-    if (!ForEachEntry(path.c_str(), [&](std::string key, std::string text) { pairs.emplace_back(std::move(key), std::move(text)); })) {
+    if (!ForEachEntry(path.c_str(), [&](std::string key, std::string text) {
+          pairs.emplace_back(std::move(key), std::move(text));
+        })) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return false;
     }
@@ -402,16 +406,19 @@ bool MeasureLookups(const Options& o, const std::string& path, const GeneratedFi
   return ok;
 }
 
-
 void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
   const std::string t = TalvaneContender::kName;
-  std::printf("\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
-              "its first lookup; the floor, ReadFile and a line count (in this process: median and slowest of %d; in "
-              "fresh processes: median and slowest of %d)\n\n", o.reps, o.fresh);
-  std::printf("| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane slowest ms | talvane x floor | "
-              "%s / talvane | fresh: floor ms | %s ms | talvane ms | talvane slowest ms | slowest x floor | "
-              "%s / talvane |\n", p.c_str(), p.c_str(), p.c_str(), p.c_str());
+  std::printf(
+      "\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
+      "its first lookup; the floor, ReadFile and a line count (in this process: median and slowest of %d; in "
+      "fresh processes: median and slowest of %d)\n\n",
+      o.reps, o.fresh);
+  std::printf(
+      "| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane slowest ms | talvane x floor | "
+      "%s / talvane | fresh: floor ms | %s ms | talvane ms | talvane slowest ms | slowest x floor | "
+      "%s / talvane |\n",
+      p.c_str(), p.c_str(), p.c_str(), p.c_str());
   std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     for (const char* variant : kVariants) {
@@ -419,23 +426,25 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
       const double mine = at(f.first_ns, t);
       const double floor = at(f.first_ns, ReadFloor::kName);
       const double fresh_floor = at(f.fresh_ns, ReadFloor::kName);
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(),
-                  std::string(variant) == "lf" ? "LF" : "CR LF",
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                  CountText(f.entries).c_str(), std::string(variant) == "lf" ? "LF" : "CR LF",
                   Short(static_cast<double>(f.file_bytes.at(variant)) / 1e6).c_str(), Short(floor / 1e6).c_str(),
                   Short(at(f.first_ns, p) / 1e6).c_str(), Short(mine / 1e6).c_str(),
                   Short(at(f.first_slowest_ns, t) / 1e6).c_str(), Short(mine / floor).c_str(),
                   Short(at(f.first_ns, p) / mine).c_str(), Short(fresh_floor / 1e6).c_str(),
                   Short(at(f.fresh_ns, p) / 1e6).c_str(), Short(at(f.fresh_ns, t) / 1e6).c_str(),
-                  Short(at(f.fresh_slowest_ns, t) / 1e6).c_str(), Short(at(f.fresh_slowest_ns, t) / fresh_floor).c_str(),
+                  Short(at(f.fresh_slowest_ns, t) / 1e6).c_str(),
+                  Short(at(f.fresh_slowest_ns, t) / fresh_floor).c_str(),
                   Short(at(f.fresh_ns, p) / at(f.fresh_ns, t)).c_str());
     }
   }
 
   std::printf("\n### Lookups, copying into a caller buffer: %s in µs, talvane in ns per call (median of %d passes)\n\n",
               p.c_str(), o.reps);
-  std::printf("| entries | calls a pass (profile / talvane) | kind | %s µs | talvane ns | %s / talvane | ideal hash ns | "
-              "talvane x ideal |\n",
-              p.c_str(), p.c_str());
+  std::printf(
+      "| entries | calls a pass (profile / talvane) | kind | %s µs | talvane ns | %s / talvane | ideal hash ns | "
+      "talvane x ideal |\n",
+      p.c_str(), p.c_str());
   std::printf("|---:|---:|---|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     for (const QueryKind kind : kKinds) {
@@ -454,9 +463,8 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
 void PrintTargets(const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
   const std::string t = TalvaneContender::kName;
-  const bool named = std::any_of(all.begin(), all.end(), [](const SizeFigures& f) {
-    return f.entries == 100000 || f.entries == 1000000;
-  });
+  const bool named = std::any_of(all.begin(), all.end(),
+                                 [](const SizeFigures& f) { return f.entries == 100000 || f.entries == 1000000; });
   std::printf("\n### Targets\n\n| figure | entries | measured | target | |\n|---|---:|---:|---|---|\n");
   for (const SizeFigures& f : all) {
     if (named && f.entries != 100000 && f.entries != 1000000) continue;
@@ -465,7 +473,8 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
       std::printf("| %s | %s | %s | %s %s | %s |\n", figure.c_str(), CountText(f.entries).c_str(), Short(value).c_str(),
                   relation, Short(target).c_str(), met ? "met" : "**missed**");
     };
-    line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}), ">=", 150);
+    line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}),
+         ">=", 150);
     for (const QueryKind kind : kKinds) {
       line(std::string("lookup ") + QueryKindName(kind) + ", talvane x the ideal hash (same process)",
            f.lookup_ns.at({kind, t}) / f.lookup_ns.at({kind, kIdealName}), "<=", 1.25);
@@ -480,8 +489,8 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
       line("DLL load + first lookup (" + ends + "), slowest fresh process x the floor (fresh median)",
            at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
       line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 5);
-      line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t), ">=",
-           5);
+      line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t),
+           ">=", 5);
     }
   }
 }
@@ -500,10 +509,10 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   std::fprintf(out, "entries,variant,contender,metric,value\n");
-  auto row = [out](std::uint64_t entries, const std::string& variant, const std::string& contender, const std::string& metric,
-                   double value) {
-    std::fprintf(out, "%llu,%s,%s,%s,%.6g\n", static_cast<unsigned long long>(entries), variant.c_str(), contender.c_str(),
-                 metric.c_str(), value);
+  auto row = [out](std::uint64_t entries, const std::string& variant, const std::string& contender,
+                   const std::string& metric, double value) {
+    std::fprintf(out, "%llu,%s,%s,%s,%.6g\n", static_cast<unsigned long long>(entries), variant.c_str(),
+                 contender.c_str(), metric.c_str(), value);
   };
   for (const SizeFigures& f : all) {
     for (const char* contender : {ProfileApi::kName, TalvaneContender::kName}) {
@@ -513,13 +522,16 @@ bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {
         RowsOfFirstCalls(row, f, variant, contender);
       }
       const bool profile = std::string(contender) == ProfileApi::kName;
-      row(f.entries, "lf", contender, "calls_per_pass", static_cast<double>(profile ? f.profile_calls : f.talvane_calls));
+      row(f.entries, "lf", contender, "calls_per_pass",
+          static_cast<double>(profile ? f.profile_calls : f.talvane_calls));
       for (const QueryKind kind : kKinds) {
-        row(f.entries, "lf", contender, std::string("lookup_ns_") + QueryKindName(kind), f.lookup_ns.at({kind, contender}));
+        row(f.entries, "lf", contender, std::string("lookup_ns_") + QueryKindName(kind),
+            f.lookup_ns.at({kind, contender}));
       }
     }
     for (const QueryKind kind : kKinds) {
-      row(f.entries, "lf", kIdealName, std::string("lookup_ns_") + QueryKindName(kind), f.lookup_ns.at({kind, kIdealName}));
+      row(f.entries, "lf", kIdealName, std::string("lookup_ns_") + QueryKindName(kind),
+          f.lookup_ns.at({kind, kIdealName}));
     }
     for (const char* variant : kVariants) {
       row(f.entries, variant, "floor", "file_bytes", static_cast<double>(f.file_bytes.at(variant)));
@@ -571,7 +583,8 @@ int Run(const Options& o) {
     ProfileQuerySet first;
     MakeOnceOpenedQueries(manifest, reopened, QueryKind::kHit, 1, o.seed * 1000 + 99, &first);
     if (first.queries().empty()) {
-      std::fprintf(stderr, "%s entries: every section is opened twice, nothing to ask both alike\n", CountText(entries).c_str());
+      std::fprintf(stderr, "%s entries: every section is opened twice, nothing to ask both alike\n",
+                   CountText(entries).c_str());
       return 1;
     }
     ok = MeasureFirstCalls(o, paths, first.queries().front(), &f) && ok;

@@ -19,7 +19,6 @@
 #include "base/checks.h"
 #include "platform/cpu.h"
 
-
 namespace talvane {
 
 // One bit per byte of the bytes a word covers, the lowest bit for the
@@ -39,7 +38,8 @@ struct BlockMarks {
 inline BlockMarks MarksOf(const char* block) noexcept {
   BlockMarks marks{};
   for (std::size_t at = 0; at < kBlockBytes; at += 16) {
-    marks.words[at / kWordBytes] |= static_cast<MarkWord>(MatchMask16(block + at, '\r', '\n', '\0', '=')) << (at % kWordBytes);
+    marks.words[at / kWordBytes] |= static_cast<MarkWord>(MatchMask16(block + at, '\r', '\n', '\0', '='))
+                                    << (at % kWordBytes);
   }
   return marks;
 }
@@ -88,7 +88,8 @@ inline void FindMarks(const char* stretch, std::size_t size, std::size_t text_le
   std::size_t count = 0;
   for (std::size_t base = 0; base < size; base += kBlockBytes) {
     if (text_left - base > kReadAhead) PrefetchForRead(stretch + base + kReadAhead);
-    const BlockMarks block = size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
+    const BlockMarks block =
+        size - base >= kBlockBytes ? MarksOf(stretch + base) : MarksOfTail(stretch + base, size - base);
     MarkWord any = 0;
     for (const MarkWord word : block.words) any |= word;
     if (any == 0) continue;  // inside a long line

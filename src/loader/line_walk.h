@@ -48,8 +48,8 @@
 namespace talvane {
 
 struct Line {
-  std::string_view text;    // from its first byte (spaces included) to its line end
-  std::uint64_t number = 0; // 1-based, counting LF, CR LF and lone CR alike; 0 unless kCountLines
+  std::string_view text;     // from its first byte (spaces included) to its line end
+  std::uint64_t number = 0;  // 1-based, counting LF, CR LF and lone CR alike; 0 unless kCountLines
 };
 
 enum class IgnoredLine {
@@ -68,7 +68,9 @@ enum class IgnoredLine {
 // early: a slot of a large index is a cache miss, and the walk can ask for
 // many at once where lines come one at a time.
 template <class Sink>
-concept LooksAhead = requires(Sink& sink, std::string_view name) { sink.OnHeaderAhead(name); };
+concept LooksAhead = requires(Sink& sink, std::string_view name) {
+  sink.OnHeaderAhead(name);
+};
 
 template <class Sink>
 class LineWalker {
@@ -197,10 +199,10 @@ class LineWalker {
   static constexpr std::size_t kDenseHeaders = kStretchBytes / 256;
 
   Sink& sink_;
-  const char* text_end_ = nullptr;    // the walked text's end, NUL or not
-  const char* line_start_ = nullptr;  // first byte of the line being read
-  const char* equals_ = nullptr;      // its first "=", once seen
-  std::uint64_t number_ = 1;          // the line being read, when counted
+  const char* text_end_ = nullptr;      // the walked text's end, NUL or not
+  const char* line_start_ = nullptr;    // first byte of the line being read
+  const char* equals_ = nullptr;        // its first "=", once seen
+  std::uint64_t number_ = 1;            // the line being read, when counted
   const char* number_start_ = nullptr;  // where line `number_` begins
   bool in_section_ = false;
   std::size_t headers_read_ = 0;            // header lines read so far

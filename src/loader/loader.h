@@ -13,12 +13,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/file_layer.h"
+#include "base/byte_buffer.h"
 #include "loader/line_walk.h"
-#include "platform/load_status.h"
 #include "loader/read_file.h"
 #include "loader/table_builder.h"
-#include "base/byte_buffer.h"
+#include "platform/file_layer.h"
+#include "platform/load_status.h"
 #include "table/string_table.h"
 
 namespace talvane {

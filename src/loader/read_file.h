@@ -2,9 +2,9 @@
 // closed again before it returns, whatever happened.
 #pragma once
 
+#include "base/byte_buffer.h"
 #include "platform/file_layer.h"
 #include "platform/load_status.h"
-#include "base/byte_buffer.h"
 
 namespace talvane {
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "loader/line_walk.h"
 #include "base/byte_buffer.h"
+#include "loader/line_walk.h"
 #include "table/string_table.h"
 
 namespace talvane {
@@ -24,8 +24,7 @@ class TableBuilder {
  public:
   static constexpr bool kCountLines = false;
 
-  TableBuilder(StringTable& table, ByteBuffer file) noexcept
-      : table_(table), size_(file.size()) {
+  TableBuilder(StringTable& table, ByteBuffer file) noexcept : table_(table), size_(file.size()) {
     table_.AdoptTexts(std::move(file));
   }
   TableBuilder(const TableBuilder&) = delete;

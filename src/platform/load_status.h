@@ -7,14 +7,14 @@ namespace talvane {
 
 enum class LoadStatus {
   kOk,
-  kNotFound,        // no such file
-  kNoPermission,    // the system refused to open it for reading
-  kNotRegularFile,  // a directory, FIFO, socket or device
-  kSharingViolation,// another program holds it open for writing (Windows)
-  kTooLarge,        // 4 GiB or more
+  kNotFound,          // no such file
+  kNoPermission,      // the system refused to open it for reading
+  kNotRegularFile,    // a directory, FIFO, socket or device
+  kSharingViolation,  // another program holds it open for writing (Windows)
+  kTooLarge,          // 4 GiB or more
   kOutOfMemory,
-  kReadError,       // the read failed, ended early, or the file changed size
-  kOpenError,       // any other refusal to open
+  kReadError,  // the read failed, ended early, or the file changed size
+  kOpenError,  // any other refusal to open
 };
 
 }  // namespace talvane

@@ -61,8 +61,8 @@ inline std::uint64_t FoldWord(std::uint64_t word) noexcept {
   constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const std::uint64_t low7 = word & kLow7;
-  const std::uint64_t at_least_a = low7 + 0x3f3f3f3f3f3f3f3full;    // top bit: byte >= 'A'
-  const std::uint64_t beyond_z = low7 + 0x2525252525252525ull;      // top bit: byte > 'Z'
+  const std::uint64_t at_least_a = low7 + 0x3f3f3f3f3f3f3f3full;         // top bit: byte >= 'A'
+  const std::uint64_t beyond_z = low7 + 0x2525252525252525ull;           // top bit: byte > 'Z'
   const std::uint64_t capital = at_least_a & ~beyond_z & ~word & kHigh;  // and below 0x80
   return word | (capital >> 2);
 }

@@ -29,9 +29,7 @@ void IdLayouts::Plan(std::size_t count, std::uint32_t low_id, std::uint32_t high
   if (count == 0) return;
   const std::uint64_t span = std::uint64_t{high_id} - low_id + 1;
   switch (Choose(count, span)) {
-    case kSlots:
-      totals->texts += static_cast<std::size_t>(span);
-      break;
+    case kSlots: totals->texts += static_cast<std::size_t>(span); break;
     case kBitmap:
       totals->texts += count;
       totals->blocks += static_cast<std::size_t>((span + 63) / 64);
@@ -59,7 +57,8 @@ IdRange IdLayouts::Add(const EntryRef* first, const EntryRef* last) noexcept {
   if (first == last) return range;  // slots, none
   const auto count = static_cast<std::size_t>(last - first);
   // Sorted by id, none twice.
-  TALVANE_ASSERT(std::adjacent_find(first, last, [](const EntryRef& a, const EntryRef& b) { return a.id >= b.id; }) == last);
+  TALVANE_ASSERT(std::adjacent_find(first, last, [](const EntryRef& a, const EntryRef& b) { return a.id >= b.id; }) ==
+                 last);
   const std::uint64_t span = SpanOf(first, last);
   range.low_id = first->id;
   switch (Choose(count, span)) {
@@ -95,7 +94,8 @@ IdRange IdLayouts::Add(const EntryRef* first, const EntryRef* last) noexcept {
     case kSorted:
       range.span = static_cast<std::uint32_t>(count);
       range.layout = (std::uint32_t{kSorted} << kKindShift) | static_cast<std::uint32_t>(sorted_ids_.size());
-      TALVANE_ASSERT(sorted_ids_.capacity() - sorted_ids_.size() >= count && texts_.capacity() - texts_.size() >= count);
+      TALVANE_ASSERT(sorted_ids_.capacity() - sorted_ids_.size() >= count &&
+                     texts_.capacity() - texts_.size() >= count);
       for (const EntryRef* p = first; p != last; ++p) {
         sorted_ids_.push_back(p->id);
         texts_.push_back(p->text);

@@ -51,8 +51,7 @@ class IdLayouts {
   std::uint32_t Find(const IdRange& range, std::uint32_t id) const noexcept {
     const std::uint32_t index = id - range.low_id;  // wraps for ids below low_id
     switch (range.layout >> kKindShift) {
-      case kSlots:
-        return index < range.span ? texts_[range.first + index] : kNoText;
+      case kSlots: return index < range.span ? texts_[range.first + index] : kNoText;
       case kBitmap: {
         if (index >= range.span) return kNoText;
         const Block& block = blocks_[(range.layout & kWhereMask) + index / 64];
@@ -61,8 +60,7 @@ class IdLayouts {
         if (((bits >> (index % 64)) & 1u) == 0) return kNoText;
         return texts_[range.first + block.rank + CountBits(bits & below)];
       }
-      default:
-        return FindSorted(range, id);
+      default: return FindSorted(range, id);
     }
   }
 
@@ -79,7 +77,6 @@ class IdLayouts {
   // Lays out one section's entries, sorted by id, with no id twice.
   // Reserve must have made room for them.
   IdRange Add(const EntryRef* first, const EntryRef* last) noexcept;
-
 
  private:
   enum Kind : std::uint32_t { kSlots = 0, kBitmap = 1, kSorted = 2 };

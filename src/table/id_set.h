@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "base/checks.h"
+#include "base/pod_array.h"
 #include "table/hash_key.h"
 #include "table/probe_count.h"
-#include "base/pod_array.h"
 
 namespace talvane {
 

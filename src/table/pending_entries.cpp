@@ -54,7 +54,8 @@ void PendingEntries::SortById(PodArray<EntryRef>& items, PodArray<EntryRef>& spa
   }
 }
 
-void PendingEntries::GatherSorted(const SectionState& state, PodArray<EntryRef>& into, PodArray<EntryRef>& spare) const {
+void PendingEntries::GatherSorted(const SectionState& state, PodArray<EntryRef>& into,
+                                  PodArray<EntryRef>& spare) const {
   into.empty_keeping_room();
   into.make_room(state.count);
   ForEachEntry(state, [&](const EntryRef& e) { into.push_back(e); });

@@ -28,9 +28,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/pod_array.h"
 #include "table/id_layout.h"
 #include "table/id_set.h"
-#include "base/pod_array.h"
 
 namespace talvane {
 
@@ -94,7 +94,7 @@ class PendingEntries {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     std::uint32_t count = 0;
-    std::uint32_t set = kNoSet;    // its id set in sets_ once an id fell between low and high, or kDeferred
+    std::uint32_t set = kNoSet;  // its id set in sets_ once an id fell between low and high, or kDeferred
     std::uint32_t last_run = kNoRun;
   };
   struct Run {

@@ -8,12 +8,12 @@
 // seven slots filled in ten, once the last section is known.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 
-#include "base/pod_array.h"
 #include "base/checks.h"
+#include "base/pod_array.h"
 #include "platform/cpu.h"
 #include "table/probe_count.h"
 
@@ -45,7 +45,8 @@ class SectionIndex {
 
   // Asks the processor to fetch the slot where a probe for `hash` starts.
   void Prefetch(std::uint32_t hash) const noexcept {
-    if (!slots_.empty()) PrefetchForRead(&slots_[static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32)]);
+    if (!slots_.empty())
+      PrefetchForRead(&slots_[static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32)]);
   }
 
   // Makes room for one section more, keeping at most seven slots in ten
@@ -63,7 +64,6 @@ class SectionIndex {
     TALVANE_ASSERT(&free_slot >= slots_.begin() && &free_slot < slots_.end() && free_slot.section_plus_one == 0);
     slots_[static_cast<std::size_t>(&free_slot - slots_.data())] = Slot{hash, section + 1};
   }
-
 
  private:
   void Resize(std::size_t size);

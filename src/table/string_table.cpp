@@ -3,10 +3,9 @@
 #include "table/text_store.h"
 
 #include <algorithm>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <new>
-
 
 namespace talvane {
 
@@ -17,8 +16,7 @@ constexpr std::size_t kNamePadding = 8;
 
 }  // namespace
 
-StringTable::StringTable(const HashKey& key)
-    : key_(key), pending_(std::make_unique<PendingEntries>(key)) {
+StringTable::StringTable(const HashKey& key) : key_(key), pending_(std::make_unique<PendingEntries>(key)) {
   names_.assign_zeros(kNamePadding);
 }
 
@@ -53,7 +51,8 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
 }
 
 std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) const noexcept {
-  const std::uint32_t text = pending_ != nullptr ? pending_->TextOf(section, id) : ids_.Find(sections_[section].ids, id);
+  const std::uint32_t text =
+      pending_ != nullptr ? pending_->TextOf(section, id) : ids_.Find(sections_[section].ids, id);
   if (text == kNoText) return std::nullopt;
   return std::string_view(texts_.data() + text);
 }
@@ -79,6 +78,5 @@ void StringTable::Finish(std::size_t texts_used) {
   entry_count_ = count;
   pending_.reset();
 }
-
 
 }  // namespace talvane

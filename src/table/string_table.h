@@ -20,11 +20,11 @@
 
 #include "base/byte_buffer.h"
 #include "base/checks.h"
+#include "base/pod_array.h"
 #include "table/entry_key.h"
 #include "table/hash_key.h"
 #include "table/id_layout.h"
 #include "table/pending_entries.h"
-#include "base/pod_array.h"
 #include "table/section_hash.h"
 #include "table/section_index.h"
 
@@ -124,8 +124,9 @@ class StringTable {
     return static_cast<std::uint32_t>(HashSectionName(name, key_));
   }
   const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash) const noexcept {
-    return index_.Probe(
-        hash, [&](std::uint32_t section) { return FoldedNameEquals(name, names_.data() + sections_[section].name_offset); });
+    return index_.Probe(hash, [&](std::uint32_t section) {
+      return FoldedNameEquals(name, names_.data() + sections_[section].name_offset);
+    });
   }
   const Section* FindSection(std::string_view name) const noexcept {
     if (index_.empty()) return nullptr;

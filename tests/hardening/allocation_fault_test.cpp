@@ -176,7 +176,8 @@ TEST(LoadAllocations, RefusedFilesTakeNoFileSizedBlock) {
     std::fclose(file);
     std::error_code error;
     std::filesystem::resize_file(path, size, error);
-    if (error) GTEST_SKIP() << "this file system cannot hold a sparse file of " << size << " bytes: " << error.message();
+    if (error)
+      GTEST_SKIP() << "this file system cannot hold a sparse file of " << size << " bytes: " << error.message();
     paths.push_back(path);
   }
   for (const std::string& path : paths) {

@@ -4,8 +4,8 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <new>
 

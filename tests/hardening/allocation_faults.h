@@ -22,11 +22,11 @@
 namespace talvane_faults {
 
 struct Tally {
-  std::uint64_t calls = 0;    // allocation calls while the window was open
-  bool failed = false;        // whether call number fail_at was reached (and failed)
-  std::int64_t live = 0;      // blocks taken minus blocks given back
-  std::int64_t mapped = 0;    // bytes mapped minus bytes unmapped
-  std::size_t largest = 0;    // largest single request, in bytes
+  std::uint64_t calls = 0;  // allocation calls while the window was open
+  bool failed = false;      // whether call number fail_at was reached (and failed)
+  std::int64_t live = 0;    // blocks taken minus blocks given back
+  std::int64_t mapped = 0;  // bytes mapped minus bytes unmapped
+  std::size_t largest = 0;  // largest single request, in bytes
 };
 
 class AllocationWindow {

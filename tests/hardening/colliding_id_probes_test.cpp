@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "loader/loader.h"
+#include "loader/table_builder.h"
 #include "table/hash_key.h"
 #include "table/probe_count.h"
 #include "table/string_table.h"
-#include "loader/table_builder.h"
 #include "talvane_test_support.h"
 
 namespace talvane_test {
@@ -77,8 +77,9 @@ struct VerdictSink {
 
 talvane::LoadStatus LoadTellingDuplicates(const std::string& path, std::unique_ptr<talvane::StringTable>* out) {
   auto table = std::make_unique<talvane::StringTable>();
-  const talvane::LoadStatus status = talvane::LoadFromFile(path.c_str(), talvane::SystemFileLayer(), *table,
-                                                           [](talvane::TableBuilder& builder) { return VerdictSink{builder}; });
+  const talvane::LoadStatus status =
+      talvane::LoadFromFile(path.c_str(), talvane::SystemFileLayer(), *table,
+                            [](talvane::TableBuilder& builder) { return VerdictSink{builder}; });
   if (status == talvane::LoadStatus::kOk) *out = std::move(table);
   return status;
 }
@@ -111,7 +112,7 @@ TEST_P(CollidingIdProbes, CostAFewProbeStepsEach) {
       EXPECT_LE(steps, 12 * counts[i]) << counts[i] << " ids";
     }
   }
-  EXPECT_GT(steps_for[0], 0u);  // the tool's load did go through the id hash
+  EXPECT_GT(steps_for[0], 0u);                // the tool's load did go through the id hash
   EXPECT_LE(steps_for[1], 3 * steps_for[0]);  // twice the ids: about twice the steps, never four times
 }
 

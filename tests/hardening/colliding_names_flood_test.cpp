@@ -57,7 +57,8 @@ TEST(CollidingNamesFlood, TwoHundredThousandSectionsWithOneHash) {
     std::uint32_t id;
     const char* text;
   };
-  for (const Ordinary& o : {Ordinary{"MENU", 1, "Open"}, Ordinary{"middle", 7, "Half way"}, Ordinary{"Last", 1, "Done"}}) {
+  for (const Ordinary& o :
+       {Ordinary{"MENU", 1, "Open"}, Ordinary{"middle", 7, "Half way"}, Ordinary{"Last", 1, "Done"}}) {
     char buffer[16];
     EXPECT_EQ(GetResourceString(handle.get(), o.section, o.id, buffer, sizeof buffer, "?"), 1) << o.section;
     EXPECT_STREQ(buffer, o.text);

@@ -47,7 +47,8 @@ std::string SharedFile() {
     file += std::to_string(id) + "=Message number " + std::to_string(id) + " of the messages\r\n";
   }
   file += "[Scattered]\n";
-  for (int id = 0; id < 100; ++id) file += std::to_string(static_cast<std::uint32_t>(id) * 104729u) + "=s" + std::to_string(id) + "\n";
+  for (int id = 0; id < 100; ++id)
+    file += std::to_string(static_cast<std::uint32_t>(id) * 104729u) + "=s" + std::to_string(id) + "\n";
   return file;
 }
 
@@ -97,8 +98,8 @@ TEST(Concurrency, LookupsOnOneHandleAgreeWithASingleThreadedPass) {
 
   std::vector<std::string> own_files;
   for (int i = 0; i < kLoaderThreads; ++i) {
-    own_files.push_back(folder.Write("own" + std::to_string(i) + ".txt",
-                                     "[Own]\n1=loader " + std::to_string(i) + "\n" + SharedFile()));
+    own_files.push_back(
+        folder.Write("own" + std::to_string(i) + ".txt", "[Own]\n1=loader " + std::to_string(i) + "\n" + SharedFile()));
   }
 
   std::atomic<int> lookup_threads_running{kLookupThreads};

@@ -129,10 +129,10 @@ TEST_F(DefaultReads, DefaultOverlappingTheBufferAtAPageEnd) {
       char* const buffer = at + buffer_from_default;
       // No more than the default's bytes and the terminator, and no more
       // than the page holds.
-      const auto capacity = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(
-          static_cast<std::ptrdiff_t>(length) + 1, page.end() - buffer));
-      SCOPED_TRACE(std::to_string(length) + " bytes, buffer at " + std::to_string(buffer_from_default) +
-                   ", capacity " + std::to_string(capacity));
+      const auto capacity = static_cast<std::uint32_t>(
+          std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(length) + 1, page.end() - buffer));
+      SCOPED_TRACE(std::to_string(length) + " bytes, buffer at " + std::to_string(buffer_from_default) + ", capacity " +
+                   std::to_string(capacity));
       std::string expected = std::string(3, kSentinel) + text;
       if (capacity != 0) {
         const std::string fits = Terminated(std::string_view(text).substr(0, capacity - 1));

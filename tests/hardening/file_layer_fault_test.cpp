@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "loader/loader.h"
 #include "platform/file_layer.h"
 #include "platform/load_status.h"
-#include "loader/loader.h"
 #include "table/entry_key.h"
 #include "table/string_table.h"
 #include "talvane_test_support.h"
@@ -32,7 +32,7 @@ constexpr char kFile[] = "[Menu]\n1=Open\n2=Save\n";
 
 enum class Fault {
   kNone,
-  kOpenFails,          // Open reports `open_status`
+  kOpenFails,  // Open reports `open_status`
   kSizeFails,
   kSizeIs,             // Size reports `size` instead of the file's own
   kReadFails,          // ReadAll reports an error before reading
@@ -46,9 +46,9 @@ struct LayerCase {
   Fault fault = Fault::kNone;
   LoadStatus expected = LoadStatus::kOk;
   LoadStatus open_status = LoadStatus::kOk;
-  std::int64_t size_change = 0;            // kSizeIs: added to the file's own size
-  std::optional<std::uint64_t> size;       // kSizeIs: or this size outright
-  bool reads = true;                       // whether ReadAll may be reached
+  std::int64_t size_change = 0;       // kSizeIs: added to the file's own size
+  std::optional<std::uint64_t> size;  // kSizeIs: or this size outright
+  bool reads = true;                  // whether ReadAll may be reached
 };
 
 void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
@@ -68,7 +68,8 @@ class FaultyFileLayer final : public FileLayer {
     if (case_.fault == Fault::kSizeFails) return LoadStatus::kReadError;
     const LoadStatus sized = system_.Size(file, size);
     if (sized == LoadStatus::kOk && case_.fault == Fault::kSizeIs) {
-      *size = case_.size ? *case_.size : static_cast<std::uint64_t>(static_cast<std::int64_t>(*size) + case_.size_change);
+      *size =
+          case_.size ? *case_.size : static_cast<std::uint64_t>(static_cast<std::int64_t>(*size) + case_.size_change);
     }
     return sized;
   }
@@ -77,9 +78,7 @@ class FaultyFileLayer final : public FileLayer {
     ++reads;
     switch (case_.fault) {
       case Fault::kReadFails: return LoadStatus::kReadError;
-      case Fault::kShortRead:
-        static_cast<void>(system_.ReadAll(file, into, size / 2));
-        return LoadStatus::kReadError;
+      case Fault::kShortRead: static_cast<void>(system_.ReadAll(file, into, size / 2)); return LoadStatus::kReadError;
       case Fault::kGrowsBeforeRead: std::ofstream(path_, std::ios::app | std::ios::binary) << "3=Quit\n"; break;
       case Fault::kShrinksBeforeRead: {
         std::error_code ignored;  // the load's result shows whether it worked

@@ -69,7 +69,7 @@ TEST(HugeFiles, AMillionHeaders) {
   constexpr int kHeaders = 1'000'000;
   struct Case {
     const char* name;
-    std::function<std::string(int)> header;  // the lines for header i
+    std::function<std::string(int)> header;                    // the lines for header i
     std::function<std::optional<std::string>(int)> text_of_1;  // what section "s<i>" id 1 finds
   };
   const std::vector<Case> cases = {
@@ -93,8 +93,8 @@ TEST(HugeFiles, AMillionHeaders) {
       section += std::to_string(i);
       const std::optional<std::string> want = c.text_of_1(i);
       char buffer[32];
-      ASSERT_EQ(GetResourceString(handle.get(), section.c_str(), 1, buffer, sizeof buffer, "<none>"),
-                want ? 1 : 0) << section;
+      ASSERT_EQ(GetResourceString(handle.get(), section.c_str(), 1, buffer, sizeof buffer, "<none>"), want ? 1 : 0)
+          << section;
       EXPECT_EQ(std::string(buffer), want.value_or("<none>")) << section;
     }
   }

@@ -69,8 +69,8 @@ inline std::vector<Answer> ModelAnswers(std::string_view file, const std::vector
   std::vector<Answer> answers;
   std::string buffer(capacity, '\0');
   for (const Lookup& lookup : lookups) {
-    const std::int32_t found = talvane_model::GetResourceString(&table, lookup.section.c_str(), lookup.id,
-                                                                buffer.data(), capacity, kDefault);
+    const std::int32_t found =
+        talvane_model::GetResourceString(&table, lookup.section.c_str(), lookup.id, buffer.data(), capacity, kDefault);
     answers.push_back(AnswerOf(found, buffer));
   }
   return answers;

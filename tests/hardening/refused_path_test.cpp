@@ -100,7 +100,8 @@ const std::vector<RefusedPath> kRefusedPaths = {
     {"Directory", [](const TempFolder& f, std::string*) { return f.path(); }},
     {"RootDirectory", [](const TempFolder&, std::string*) { return Named("/"); }},
     {"Fifo", Fifo},  // a blocking open would wait for a writer for ever
-    {"SymlinkToFifo", [](const TempFolder& f, std::string* skip) {
+    {"SymlinkToFifo",
+     [](const TempFolder& f, std::string* skip) {
        const std::string fifo = Fifo(f, skip);
        return fifo.empty() ? fifo : Symlink(f, fifo, skip);
      }},
@@ -120,7 +121,8 @@ const std::vector<RefusedPath> kRefusedPaths = {
     {"PathThroughAFile", [](const TempFolder& f, std::string*) { return AFile(f) + "/x.txt"; }},
     {"DanglingSymlink", [](const TempFolder& f, std::string* skip) { return Symlink(f, f.PathOf("gone"), skip); }},
     {"SymlinkLoop", [](const TempFolder& f, std::string* skip) { return Symlink(f, f.PathOf("link"), skip); }},
-    {"PathLongerThanTheSystemTakes", [](const TempFolder& f, std::string*) {
+    {"PathLongerThanTheSystemTakes",
+     [](const TempFolder& f, std::string*) {
        std::string path = f.path();
        while (path.size() < 70000) path += "/aaaaaaaaaaaaaaaa";
        return path;

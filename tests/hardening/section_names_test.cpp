@@ -15,8 +15,8 @@
 
 #include "colliding_names.h"
 #include "loader/loader.h"
-#include "table/section_hash.h"
 #include "table/probe_count.h"
+#include "table/section_hash.h"
 #include "table/string_table.h"
 #include "talvane_test_support.h"
 

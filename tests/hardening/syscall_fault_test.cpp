@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "model_lookups.h"
 #include "loader/loader.h"
+#include "model_lookups.h"
 #include "open_descriptors.h"
 #include "platform/file_layer.h"
-#include "table/hash_key.h"
 #include "syscall_faults.h"
+#include "table/hash_key.h"
 #include "talvane.h"
 #include "talvane_test_support.h"
 
@@ -119,12 +119,10 @@ TEST_F(SyscallFaults, EachRefusalToOpenFailsTheLoadWithItsReason) {
     int error;
     LoadStatus status;
   } refusals[] = {
-      {ENOENT, LoadStatus::kNotFound},        {ENOTDIR, LoadStatus::kNotFound},
-      {EACCES, LoadStatus::kNoPermission},    {EPERM, LoadStatus::kNoPermission},
-      {ENXIO, LoadStatus::kNotRegularFile},   {ENODEV, LoadStatus::kNotRegularFile},
-      {EFBIG, LoadStatus::kTooLarge},         {EOVERFLOW, LoadStatus::kTooLarge},
-      {ENOMEM, LoadStatus::kOutOfMemory},     {EMFILE, LoadStatus::kOpenError},
-      {ENFILE, LoadStatus::kOpenError},       {ELOOP, LoadStatus::kOpenError},
+      {ENOENT, LoadStatus::kNotFound},    {ENOTDIR, LoadStatus::kNotFound},     {EACCES, LoadStatus::kNoPermission},
+      {EPERM, LoadStatus::kNoPermission}, {ENXIO, LoadStatus::kNotRegularFile}, {ENODEV, LoadStatus::kNotRegularFile},
+      {EFBIG, LoadStatus::kTooLarge},     {EOVERFLOW, LoadStatus::kTooLarge},   {ENOMEM, LoadStatus::kOutOfMemory},
+      {EMFILE, LoadStatus::kOpenError},   {ENFILE, LoadStatus::kOpenError},     {ELOOP, LoadStatus::kOpenError},
   };
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.error);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
 #include "output.h"
+#include "platform/file_layer.h"
 #include "talvane_test_support.h"
 #include "tool.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
 #include "output.h"
+#include "platform/file_layer.h"
 #include "text_encoding.h"
 #include "tool.h"
 
@@ -76,7 +76,8 @@ TEST(FileNames, CannotBreakADiagnosticOrItsJson) {
       {"two\nlines.txt", "two\\nlines.txt", R"("file": "two\nlines.txt", "line")"},
       {"tab\t.txt", "tab\\t.txt", R"("file": "tab\t.txt", "line")"},
       {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt", "\"file\": \"caf\xc3\xa9.txt\", \"line\""},
-      {"caf\xe9.txt", "caf\\xe9.txt", "\"file\": \"caf\xef\xbf\xbd.txt\", \"file_hex\": \"636166e92e747874\", \"line\""},
+      {"caf\xe9.txt", "caf\\xe9.txt",
+       "\"file\": \"caf\xef\xbf\xbd.txt\", \"file_hex\": \"636166e92e747874\", \"line\""},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -118,7 +119,8 @@ TEST(CraftedIds, CompareMatchesEveryEntry) {
   MemoryFiles files({{"base.txt", base}, {"de.txt", translation}});
   const ToolResult result = RunInMemory(files, {"compare", "base.txt", "de.txt", "--quiet"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "de.txt: 60000 warnings, 0 notes; 60000 of the 60000 entries of 'base.txt', 0 entries not in it\n");
+  EXPECT_EQ(result.out,
+            "de.txt: 60000 warnings, 0 notes; 60000 of the 60000 entries of 'base.txt', 0 entries not in it\n");
 }
 
 // UTF-16 is what the library cannot read: a file whose NUL, half of its
@@ -138,9 +140,9 @@ TEST(Utf16, IsDetectedAsTheLibraryReadsTheFile) {
       {std::string("\0[\0M", 4), Utf16::kBigEndian},
       {std::string("\xFF\xFE\x2D\x4E\n\0", 6), Utf16::kLittleEndian},      // U+4E2D, then LF
       {std::string("\xFF\xFE\x2D\x4E\r\0\n\0", 8), Utf16::kLittleEndian},  // CR LF
-      {"\xFF\xFE[Menu]\n1=Open\n", std::nullopt},                              // no NUL at all
-      {std::string("\xFF\xFE[Menu]\n1=Open\n2=x\0", 20), std::nullopt},       // a NUL lines later
-      {std::string("\xFF\xFE[Me]\0", 7), std::nullopt},                         // at an even offset
+      {"\xFF\xFE[Menu]\n1=Open\n", std::nullopt},                          // no NUL at all
+      {std::string("\xFF\xFE[Menu]\n1=Open\n2=x\0", 20), std::nullopt},    // a NUL lines later
+      {std::string("\xFF\xFE[Me]\0", 7), std::nullopt},                    // at an even offset
       {"[Menu]\n", std::nullopt},
   };
   for (const Case& c : cases) {

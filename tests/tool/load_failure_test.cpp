@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
 #include "load_status_text.h"
 #include "output.h"
+#include "platform/file_layer.h"
 #include "tool.h"
 
 namespace {
@@ -41,13 +41,13 @@ class FailingFiles final : public talvane::FileLayer {
 };
 
 TEST(LoadFailures, NameTheFileAndTheReasonInEveryCommand) {
-  const std::vector<LoadStatus> statuses{LoadStatus::kNotFound,   LoadStatus::kNoPermission,
-                                         LoadStatus::kNotRegularFile, LoadStatus::kSharingViolation,
-                                         LoadStatus::kTooLarge,   LoadStatus::kOutOfMemory,
-                                         LoadStatus::kReadError,  LoadStatus::kOpenError};
-  const std::vector<std::vector<std::string>> commands{
-      {"get", "app.txt", "Menu", "1"}, {"dump", "app.txt", "--format", "json"}, {"check", "app.txt"},
-      {"compare", "app.txt", "de.txt"}};
+  const std::vector<LoadStatus> statuses{
+      LoadStatus::kNotFound, LoadStatus::kNoPermission, LoadStatus::kNotRegularFile, LoadStatus::kSharingViolation,
+      LoadStatus::kTooLarge, LoadStatus::kOutOfMemory,  LoadStatus::kReadError,      LoadStatus::kOpenError};
+  const std::vector<std::vector<std::string>> commands{{"get", "app.txt", "Menu", "1"},
+                                                       {"dump", "app.txt", "--format", "json"},
+                                                       {"check", "app.txt"},
+                                                       {"compare", "app.txt", "de.txt"}};
   for (const auto step : {FailingFiles::Step::kOpen, FailingFiles::Step::kSize, FailingFiles::Step::kRead}) {
     for (const LoadStatus status : statuses) {
       for (const auto& command : commands) {
@@ -57,7 +57,8 @@ TEST(LoadFailures, NameTheFileAndTheReasonInEveryCommand) {
         SCOPED_TRACE(command[0] + ": " + talvane::DescribeLoadStatus(status));
         EXPECT_EQ(talvane_cli::RunTool(command, out, err, files), 2);
         EXPECT_EQ(out.text(), "");
-        EXPECT_EQ(err.text(), std::string("talvane: cannot load 'app.txt': ") + talvane::DescribeLoadStatus(status) + "\n");
+        EXPECT_EQ(err.text(),
+                  std::string("talvane: cannot load 'app.txt': ") + talvane::DescribeLoadStatus(status) + "\n");
       }
     }
   }

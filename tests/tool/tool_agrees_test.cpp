@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
 #include "model/talvane_model.h"
 #include "output.h"
+#include "platform/file_layer.h"
 #include "talvane_test_support.h"
 #include "tool.h"
 
@@ -78,8 +78,8 @@ std::string RandomFile(std::mt19937& random, int lines, bool lf_only) {
 TEST(ToolAgrees, GetPrintsWhatTheLibraryWrites) {
   TempFolder folder;
   std::mt19937 random(20261222);
-  const std::vector<std::string> sections{"Menu", "  menu ", "MENU", " Menu ", "", "   ", "Main Menu", "a=b", "nothing",
-                                          "Caf\xc3\xa9", "Menu\t"};
+  const std::vector<std::string> sections{"Menu",      "  menu ", "MENU",    " Menu ",      "",      "   ",
+                                          "Main Menu", "a=b",     "nothing", "Caf\xc3\xa9", "Menu\t"};
   const std::vector<std::uint32_t> ids{0, 1, 2, 3, 7, 12, 4294967295u, 99};
   for (int file_number = 0; file_number < 30; ++file_number) {
     const std::string path = folder.Write("random.txt", RandomFile(random, 25, false));
@@ -105,8 +105,8 @@ TEST(ToolAgrees, GetPrintsWhatTheLibraryWrites) {
       const std::string expected_out = found == 1 || has_default ? written + "\n" : "";
 
       const ToolResult result = RunTalvane(args);
-      SCOPED_TRACE("file " + std::to_string(file_number) + ", section '" + talvane_test::Escaped(section) +
-                   "', id " + std::to_string(id));
+      SCOPED_TRACE("file " + std::to_string(file_number) + ", section '" + talvane_test::Escaped(section) + "', id " +
+                   std::to_string(id));
       EXPECT_EQ(result.status, found == 1 ? 0 : 1);
       EXPECT_EQ(talvane_test::Escaped(result.out), talvane_test::Escaped(expected_out));
       // A miss without a default says so on stderr, and nothing else does.
@@ -232,8 +232,9 @@ TEST(ToolAgrees, CheckReportsEveryIgnoredLineAndEveryDuplicate) {
     }
     for (const std::string& expected : must_say) {
       if (expected.find(":duplicate:") == std::string::npos) {
-        EXPECT_TRUE(said.count(expected)) << "no warning for line " << expected << " of "
-                                          << talvane_test::Escaped(file) << "\n" << result.out;
+        EXPECT_TRUE(said.count(expected))
+            << "no warning for line " << expected << " of " << talvane_test::Escaped(file) << "\n"
+            << result.out;
       } else {
         EXPECT_TRUE(said.count(expected)) << "no duplicate warning " << expected << " in\n" << result.out;
       }

@@ -32,9 +32,9 @@ TEST(EntryNames, ContextRoundTripsAndRejectsWhatNoEntryIsNamed) {
 
 TEST(EntryNames, LanguageFromFileName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"fr.txt", "fr"},         {"app.de.txt", "de"},     {"dir/pt_BR.txt", "pt_BR"}, {"sr-Latn.txt", "sr_Latn"},
-      {"C:\\x\\it.ini", "it"},  {"base.txt", ""},         {"texts.txt", ""},          {"app.txt", ""},
-      {"de_de.txt", ""},        {"fr", "fr"},
+      {"fr.txt", "fr"},        {"app.de.txt", "de"}, {"dir/pt_BR.txt", "pt_BR"}, {"sr-Latn.txt", "sr_Latn"},
+      {"C:\\x\\it.ini", "it"}, {"base.txt", ""},     {"texts.txt", ""},          {"app.txt", ""},
+      {"de_de.txt", ""},       {"fr", "fr"},
   };
   for (const auto& [path, language] : cases) EXPECT_EQ(LanguageOfFileName(path), language) << path;
 }
@@ -88,17 +88,17 @@ TEST(PoReader, RefusesMalformedFilesAtTheirLine) {
     std::uint64_t line;
   };
   const Case cases[] = {
-      {"msgctxt \"[M]1\"\nmsgid \"a\"\n\nmsgctxt \"[M]2\"\n", 1},                      // msgid without msgstr
-      {"msgid \"a\"\nmsgstr \"b\"\n\"c\" \"d\"\n\n\"e\"\n", 5},                           // a string continuing nothing
-      {"msgid \"a\"\nmsgstr \"b\\\"\n", 2},                                             // not closed
-      {"msgid \"a\"\nmsgstr \"b\" x\n", 2},                                             // text after the string
-      {"msgid \"a\"\nmsgstr \"\\q\"\n", 2},                                             // no such escape
-      {"msgid \"a\"\nmsgstr \"\\x\"\n", 2},                                             // \x without digits
-      {"\n\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n", 4},                   // plural forms
-      {"msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n", 3},                                 // a second msgstr
-      {"msgid \"a\"\nmsgstr \"\xFF\"\n", 2},                                            // not UTF-8
-      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH\\n\"\n", 1},    // an unknown charset
-      {"msgid \"a\"\nmsgstr \"b\"\nfoo \"c\"\n", 3},                                    // no such keyword
+      {"msgctxt \"[M]1\"\nmsgid \"a\"\n\nmsgctxt \"[M]2\"\n", 1},                    // msgid without msgstr
+      {"msgid \"a\"\nmsgstr \"b\"\n\"c\" \"d\"\n\n\"e\"\n", 5},                      // a string continuing nothing
+      {"msgid \"a\"\nmsgstr \"b\\\"\n", 2},                                          // not closed
+      {"msgid \"a\"\nmsgstr \"b\" x\n", 2},                                          // text after the string
+      {"msgid \"a\"\nmsgstr \"\\q\"\n", 2},                                          // no such escape
+      {"msgid \"a\"\nmsgstr \"\\x\"\n", 2},                                          // \x without digits
+      {"\n\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n", 4},                // plural forms
+      {"msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n", 3},                              // a second msgstr
+      {"msgid \"a\"\nmsgstr \"\xFF\"\n", 2},                                         // not UTF-8
+      {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH\\n\"\n", 1},  // an unknown charset
+      {"msgid \"a\"\nmsgstr \"b\"\nfoo \"c\"\n", 3},                                 // no such keyword
   };
   for (const Case& c : cases) {
     std::vector<PoEntry> entries;
@@ -115,7 +115,8 @@ constexpr const char* kXliffStart =
 constexpr const char* kXliffEnd = "</x:body></x:file></x:xliff>\n";
 
 TEST(XliffReader, TakesTheTextOfTheTargetAsCatToolsWriteIt) {
-  const std::string document = std::string(kXliffStart) +
+  const std::string document =
+      std::string(kXliffStart) +
       "<x:group><x:trans-unit id=\"u1\" resname=\"[M]1\">\n"
       "<x:source>Open</x:source><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">Open</x:mrk></x:seg-source>\n"
       "<x:target state=\"signed-off\"><x:mrk mtype=\"seg\" mid=\"1\">Ou<x:g id=\"1\">v</x:g>rir</x:mrk> "
@@ -149,7 +150,9 @@ TEST(XliffReader, RefusesWhatItCannotTurnIntoText) {
   const Case cases[] = {
       {"<x:trans-unit id=\"[M]1\"><x:source>a</x:source>\n<x:target>a<x:x id=\"1\"/>b</x:target></x:trans-unit>\n", 5},
       {"<x:trans-unit id=\"[M]1\"><x:source>a</x:source>\n<x:target>a<x:bx id=\"1\"/></x:target></x:trans-unit>\n", 5},
-      {"<x:trans-unit id=\"[M]1\"><x:source>a</x:source>\n\n<x:target>a</x:target><x:target>b</x:target></x:trans-unit>\n", 6},
+      {"<x:trans-unit "
+       "id=\"[M]1\"><x:source>a</x:source>\n\n<x:target>a</x:target><x:target>b</x:target></x:trans-unit>\n",
+       6},
       {"<x:trans-unit id=\"[M]1\"><x:source>a</x:source>\n<x:target>a</x:source></x:trans-unit>\n", 5},
   };
   for (const Case& c : cases) {
@@ -159,8 +162,8 @@ TEST(XliffReader, RefusesWhatItCannotTurnIntoText) {
     EXPECT_EQ(error->line, c.line) << c.body << ": " << error->message;
   }
   std::vector<XliffUnit> units;
-  EXPECT_TRUE(ReadXliff("<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\"/>",
-                        &units));
+  EXPECT_TRUE(ReadXliff(
+      "<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\"/>", &units));
   EXPECT_TRUE(ReadXliff("<html/>", &units));
 }
 

@@ -34,8 +34,8 @@ LoadStatus StatusFromOpenError(DWORD error) noexcept {
 class WindowsFileLayer final : public FileLayer {
  public:
   LoadStatus Open(const char* path, Handle* file) noexcept override {
-    const HANDLE opened = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened =
+        ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       // Opening a folder is refused as access denied; say what it is.

@@ -30,7 +30,7 @@ class IconvCodec final : public TextCodec {
  private:
   static std::optional<std::size_t> Convert(iconv_t cd, std::string_view in, std::string* out) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
-    char* from = const_cast<char*>(in.data());  // iconv's signature; it never writes there
+    char* from = const_cast<char*>(in.data());      // iconv's signature; it never writes there
     std::size_t from_left = in.size();
     char chunk[4096];
     while (from_left > 0) {

@@ -43,7 +43,8 @@ std::optional<std::string> WriteFileReplacing(const std::string& path, std::stri
   while (left > 0) {
     const DWORD piece = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(file, at, piece, &written, nullptr) || written == 0) return fail("cannot write " + Quoted(temporary));
+    if (!WriteFile(file, at, piece, &written, nullptr) || written == 0)
+      return fail("cannot write " + Quoted(temporary));
     at += written;
     left -= written;
   }

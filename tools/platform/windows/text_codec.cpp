@@ -46,10 +46,10 @@ UINT CodePageOf(const std::string& name) {
     UINT code_page;
   };
   static constexpr Known kKnown[] = {
-      {"SHIFT_JIS", 932}, {"SJIS", 932},       {"MS932", 932},    {"GBK", 936},         {"GB2312", 936},
-      {"BIG5", 950},      {"EUC-KR", 949},     {"UHC", 949},      {"KOI8-R", 20866},    {"KOI8-U", 21866},
-      {"LATIN1", 28591},  {"US-ASCII", 20127}, {"ASCII", 20127},  {"GB18030", 54936},   {"EUC-JP", 20932},
-      {"MS-ANSI", 1252},
+      {"SHIFT_JIS", 932}, {"SJIS", 932},      {"MS932", 932},    {"GBK", 936},
+      {"GB2312", 936},    {"BIG5", 950},      {"EUC-KR", 949},   {"UHC", 949},
+      {"KOI8-R", 20866},  {"KOI8-U", 21866},  {"LATIN1", 28591}, {"US-ASCII", 20127},
+      {"ASCII", 20127},   {"GB18030", 54936}, {"EUC-JP", 20932}, {"MS-ANSI", 1252},
   };
   for (const Known& known : kKnown) {
     if (upper == known.name) return known.code_page;
@@ -105,8 +105,8 @@ class WindowsCodec final : public TextCodec {
       if (max_char_size_ > 1 && IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(bytes[at]))) length = 2;
       if (at + length > bytes.size()) return at;
       WCHAR units[4];
-      const int count = MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data() + at,
-                                            static_cast<int>(length), units, 4);
+      const int count =
+          MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), units, 4);
       if (count <= 0) return at;
       AppendUtf16AsUtf8(units, count, utf8);
       at += length;
@@ -121,8 +121,8 @@ class WindowsCodec final : public TextCodec {
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       if (at + length > utf8.size()) return at;
       WCHAR units[2];
-      const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at, static_cast<int>(length),
-                                            units, 2);
+      const int count =
+          MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at, static_cast<int>(length), units, 2);
       if (count <= 0) return at;
       char out[8];
       BOOL used_default = FALSE;

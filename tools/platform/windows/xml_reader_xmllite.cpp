@@ -1,10 +1,10 @@
 // ReadXml with XmlLite, the XML reader that comes with Windows, fed from
 // memory. XmlLite gives names with their namespaces resolved and texts in
 // UTF-16, made UTF-8 here. DTDs are refused, so no entity can expand.
-#include <windows.h>
 #include <initguid.h>  // IID_IXmlReader is defined in this file
 #include <objidl.h>
 #include <shlwapi.h>
+#include <windows.h>
 #include <xmllite.h>
 
 #include <climits>
@@ -120,9 +120,7 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
         go_on = handler.OnStart(name, attributes, line, column) && (!empty || handler.OnEnd(name));
         break;
       }
-      case XmlNodeType_EndElement:
-        go_on = handler.OnEnd(NameAt(reader.get()));
-        break;
+      case XmlNodeType_EndElement: go_on = handler.OnEnd(NameAt(reader.get())); break;
       case XmlNodeType_Text:
       case XmlNodeType_CDATA:
       case XmlNodeType_Whitespace: {
@@ -131,8 +129,7 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
         if (SUCCEEDED(reader->GetValue(&value, &length))) go_on = handler.OnText(Utf8Of(value, length));
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (!go_on) {
       std::uint64_t line = 0;
