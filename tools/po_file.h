@@ -49,11 +49,7 @@ struct PoEntry {
   std::uint64_t msgstr_line = 0;
 };
 
-struct PoError {
-  std::uint64_t line = 0;
-  std::uint64_t column = 0;
-  std::string message;
-};
+using PoError = TranslationFileError;
 
 // Reads a whole PO file into *entries (the header entry left out). On a
 // malformed file, returns where and why.

@@ -42,4 +42,12 @@ struct TranslationHeader {
   bool template_only = false;   // no translation: a POT
 };
 
+// Why a translation file (PO or XLIFF) was refused, and where: its line,
+// and the byte column (1-based; 0 where only the line is known).
+struct TranslationFileError {
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::string message;
+};
+
 }  // namespace talvane_cli

@@ -49,11 +49,7 @@ struct XliffUnit {
   std::uint64_t target_line = 0;  // of <target>
 };
 
-struct XliffError {
-  std::uint64_t line = 0;
-  std::uint64_t column = 0;
-  std::string message;
-};
+using XliffError = TranslationFileError;
 
 std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units);
 

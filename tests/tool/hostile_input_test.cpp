@@ -14,6 +14,7 @@
 #include "platform/file_layer.h"
 #include "text_encoding.h"
 #include "tool.h"
+#include "tool/run_tool.h"
 
 namespace {
 
@@ -46,20 +47,10 @@ class MemoryFiles final : public talvane::FileLayer {
   std::vector<const std::string*> open_;
 };
 
-struct ToolResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
+using talvane_test::ToolResult;
 
 ToolResult RunInMemory(MemoryFiles& files, const std::vector<std::string>& args) {
-  talvane_cli::StringOutput out;
-  talvane_cli::StringOutput err;
-  ToolResult result;
-  result.status = talvane_cli::RunTool(args, out, err, files);
-  result.out = out.text();
-  result.err = err.text();
-  return result;
+  return talvane_test::RunTalvane(args, files);
 }
 
 // A name that the output must escape, and how each form shows it.

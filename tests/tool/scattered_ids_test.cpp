@@ -13,26 +13,14 @@
 #include "platform/file_layer.h"
 #include "talvane_test_support.h"
 #include "tool.h"
+#include "tool/run_tool.h"
 
 namespace {
 
 using talvane_test::TempFolder;
 
-struct ToolRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Talvane(const std::vector<std::string>& args) {
-  talvane_cli::StringOutput out;
-  talvane_cli::StringOutput err;
-  ToolRun run;
-  run.status = talvane_cli::RunTool(args, out, err, talvane::SystemFileLayer());
-  run.out = out.text();
-  run.err = err.text();
-  return run;
-}
+using talvane_test::RunTalvane;
+using talvane_test::ToolResult;
 
 class ScatteredIds : public testing::TestWithParam<std::uint32_t> {};
 
@@ -48,14 +36,14 @@ TEST_P(ScatteredIds, CheckAndGetFinishWithExactResults) {
   const std::string twice = folder.Write("twice.txt", file + std::to_string(between) + "=again\n");
   const std::string entries = std::to_string(count + 1) + " entries in 1 section\n";
 
-  ToolRun run = Talvane({"check", clean});
+  ToolResult run = RunTalvane({"check", clean});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, clean + ": 0 warnings, 0 notes; " + entries);
   EXPECT_EQ(run.err, "");
 
   const std::string winner = std::to_string(count + 2);
   const std::string dropped = std::to_string(count + 3);
-  run = Talvane({"check", twice});
+  run = RunTalvane({"check", twice});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, twice + ":" + dropped + ":1: warning: duplicate entry [Ids] " + std::to_string(between) +
                          " is dropped; the entry on line " + winner + " wins\n" + twice + ": 1 warning, 0 notes; " +
@@ -65,11 +53,11 @@ TEST_P(ScatteredIds, CheckAndGetFinishWithExactResults) {
   last_text += std::to_string(count - 1);
   for (const auto& [id, text] : std::vector<std::pair<std::uint32_t, std::string>>{
            {between, "between"}, {7, "t0"}, {7 + step * (count - 1), last_text}}) {
-    run = Talvane({"get", twice, "ids", std::to_string(id)});
+    run = RunTalvane({"get", twice, "ids", std::to_string(id)});
     EXPECT_EQ(run.status, 0) << id;
     EXPECT_EQ(run.out, text + "\n") << id;
   }
-  run = Talvane({"get", twice, "ids", std::to_string(between + 1)});
+  run = RunTalvane({"get", twice, "ids", std::to_string(between + 1)});
   EXPECT_EQ(run.status, 1);
 }
 
@@ -87,12 +75,12 @@ TEST(IdSetOfTheTool, GrowsBelowAndAboveAndKeepsEveryId) {
   const TempFolder folder;
   const std::string path = folder.Write("ids.txt", file);
 
-  const ToolRun run = Talvane({"check", "--quiet", path});
+  const ToolResult run = RunTalvane({"check", "--quiet", path});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, path + ": " + std::to_string(ids.size()) + " warnings, 0 notes; " + std::to_string(ids.size()) +
                          " entries in 1 section\n");
   for (const std::uint32_t id : ids) {
-    const ToolRun got = Talvane({"get", path, "Ids", std::to_string(id)});
+    const ToolResult got = RunTalvane({"get", path, "Ids", std::to_string(id)});
     EXPECT_EQ(got.out, "first" + std::to_string(id) + "\n") << id;
   }
 }

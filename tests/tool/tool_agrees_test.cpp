@@ -19,26 +19,14 @@
 #include "platform/file_layer.h"
 #include "talvane_test_support.h"
 #include "tool.h"
+#include "tool/run_tool.h"
 
 namespace {
 
 using talvane_test::TempFolder;
 
-struct ToolResult {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-ToolResult RunTalvane(const std::vector<std::string>& args) {
-  talvane_cli::StringOutput out;
-  talvane_cli::StringOutput err;
-  ToolResult result;
-  result.status = talvane_cli::RunTool(args, out, err, talvane::SystemFileLayer());
-  result.out = out.text();
-  result.err = err.text();
-  return result;
-}
+using talvane_test::RunTalvane;
+using talvane_test::ToolResult;
 
 template <class T>
 const T& Pick(std::mt19937& random, const std::vector<T>& from) {
