@@ -87,7 +87,7 @@ struct LoadedFile {
   bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
     return section && table.Contains(*section, id) && remarks.count(CodeOf(*section, id)) == 0;
   }
-  std::string_view TextOf(const EntryPlace& place) const { return *table.TextOf(place.section, place.id); }
+  std::string_view TextOf(const EntryPlace& place) const { return *table.FindText(place.section, place.id); }
 };
 
 // The line walk's sink: the builder, and a note of each entry it keeps.
@@ -322,7 +322,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
       continue;
     }
     // The base's table finds the text, by its own keyed hashing.
-    const std::string_view want = *b.table.TextOf(*section, place.id);
+    const std::string_view want = *b.table.FindText(*section, place.id);
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
       diagnostics.Report(name, place.line, place.text_column, Severity::kWarning, "empty-text", KeyOf(t, place),

@@ -117,7 +117,7 @@ class DumpSink {
   void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
     if (!builder_.OnEntry(line, id_text, id, text)) return;
     // The text as the table now holds it, where the builder packed it.
-    writer_.Entry(line.number, section_, id, *table_.TextOf(builder_.current_section(), id));
+    writer_.Entry(line.number, section_, id, *table_.FindText(builder_.current_section(), id));
   }
 
   void OnIgnored(const talvane::Line&, talvane::IgnoredLine) noexcept {}
