@@ -187,7 +187,9 @@ namespace Talvane.Tests
                 Throws<ArgumentException>(() => table.TryGet("MenΩ", 1, out _), "TryGet(\"MenΩ\") on a CP1252 table");
                 Check(table.Get("Ação", 1) == "Canção", "the CP1252 table does not read [Ação]");
             }
-            using (Table table = Table.Load(Fixture("texts.txt")))
+            // Encoding.UTF8 itself replaces what it cannot write or read.
+            foreach (Table table in new[] { Table.Load(Fixture("texts.txt")), Table.Load(Fixture("texts.txt"), Encoding.UTF8) })
+            using (table)
             {
                 Throws<ArgumentException>(() => table.Get("Men\uD800", 1), "a lone surrogate in a section name");
                 Same(table.GetBytes("Bytes", 1), Latin1.GetBytes("café"), "GetBytes of a text that is not UTF-8");
