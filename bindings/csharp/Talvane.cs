@@ -95,6 +95,7 @@ namespace Talvane
                 throw new ArgumentNullException(nameof(encoding));
             if (path.IndexOf('\0') >= 0)
                 throw new ArgumentException("The path holds a NUL character.", nameof(path));
+            Encoding strict = Strict(encoding);  // before the load, so that no failure strands a handle
             TableHandle handle;
             try
             {
@@ -117,7 +118,7 @@ namespace Talvane
                     throw new FileNotFoundException($"Talvane cannot load the resource file '{path}': there is no such file.", path);
                 throw new IOException($"Talvane cannot load the resource file '{path}': it is unreadable, not a regular file, or 4 GiB or more.");
             }
-            return new Table(handle, path, Strict(encoding));
+            return new Table(handle, path, strict);
         }
 
         /// <summary>The text filed under (section, id) as bytes, or null when there is none.</summary>
