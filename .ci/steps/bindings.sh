@@ -6,9 +6,13 @@
 #     finding the library through TALVANE_LIBRARY, once with the library
 #     installed inside the package;
 #   - C#: Talvane.cs and its test program built by mono's mcs and run by
-#     mono: once finding libtalvane.so on LD_LIBRARY_PATH, once with only
-#     libtalvane.so.1 there and bindings/csharp/dllmap.config beside it;
-#   - Pascal: Talvane.pas and its test program built by Free Pascal.
+#     mono: once finding libtalvane.so on LD_LIBRARY_PATH, once finding
+#     no library (what the host is told), once with only libtalvane.so.1
+#     there and bindings/csharp/dllmap.config beside it (the NuGet package
+#     has a step of its own, nuget.sh);
+#   - Pascal: Talvane.pas compiled alone with hints as errors, and its test
+#     program built by Free Pascal: once against libtalvane.so, once where
+#     only libtalvane.so.1 is, through the link the unit tells to make.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
