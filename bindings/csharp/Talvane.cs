@@ -298,8 +298,9 @@ namespace Talvane
             return $"Talvane's native library is not found: libtalvane.so ({size}) was looked for beside the program ({program}), " +
                    $"on LD_LIBRARY_PATH ({(string.IsNullOrEmpty(searchPath) ? "not set" : searchPath)}) and in the system's library folders. " +
                    "The libtalvane.so link comes with the development files (libtalvane-dev); where only libtalvane.so.1 is installed, " +
-                   "map \"talvane\" to it: under mono with a <dllmap> in <program>.exe.config (bindings/csharp/dllmap.config), " +
-                   "under .NET with NativeLibrary.SetDllImportResolver. " +
+                   "map \"talvane\" to it: under mono with <dllmap dll=\"talvane\" target=\"libtalvane.so.1\"/> in <program>.exe.config, " +
+                   "under .NET with NativeLibrary.SetDllImportResolver. The NuGet package has libtalvane.so in runtimes/linux-x64/native/, " +
+                   "where .NET finds it and mono does not: under mono, put it beside the program. " +
                    $"The runtime said: {runtimeMessage}";
         }
     }
