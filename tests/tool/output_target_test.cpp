@@ -5,8 +5,10 @@
 // tool run as root that renamed a file over its target once turned a
 // machine's /dev/null into a regular file.)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +173,54 @@ TEST(OutputTarget, ANewFileGetsTheUmasksModeAndAFolderIsRefused) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("Is a directory"), std::string::npos) << refused.err;
   EXPECT_EQ(OtherNames(folder, {"base.txt", "new.po", "folder"}), std::vector<std::string>{});
+}
+
+TEST(OutputTarget, AnOutputThatIsAnInputIsRefusedWhateverItsName) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const std::string translation = folder.Write("fr.txt", "[Menu]\n1=Ouvrir\n");
+  const std::string po = folder.Write("fr.po", "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n");
+  ASSERT_EQ(symlink("fr.txt", folder.PathOf("link.txt").c_str()), 0);
+  ASSERT_EQ(link(po.c_str(), folder.PathOf("other.po").c_str()), 0);
+  const std::vector<std::vector<std::string>> runs = {
+      {"export", base, translation, "-o", translation},
+      {"export", base, translation, "-o", folder.PathOf("link.txt")},
+      {"export", base, "--previous", translation, "-o", folder.PathOf("./fr.txt")},
+      {"import", base, po, "-o", po},
+      {"import", base, po, "-o", folder.PathOf("other.po")},
+      {"import", base, po, "-o", base},
+  };
+  for (const auto& args : runs) {
+    const auto result = RunTalvane(args);
+    EXPECT_EQ(result.status, 2) << args[0] << " -o " << args.back();
+    EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Contents(base), kBase);
+  EXPECT_EQ(Contents(translation), "[Menu]\n1=Ouvrir\n");
+  EXPECT_NE(Contents(po).find("msgstr \"Ouvrir\""), std::string::npos);
+}
+
+// A write past `ulimit -f` ends the process with SIGXFSZ part way: the old
+// file stays as it was, and no temporary file is left beside it.
+TEST(OutputTarget, AProcessKilledWhileWritingLeavesTheOldFileAndNothingElse) {
+  TempFolder folder;
+  std::string base = "[Menu]\n";
+  for (int id = 0; id < 2000; ++id) base += std::to_string(id) + "=A text long enough to pass the limit\n";
+  const std::string base_path = folder.Write("base.txt", base);
+  const std::string out = folder.Write("out.po", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{16384, 16384};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto result = RunTalvane({"export", base_path, "-o", out});
+    _exit(result.status == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  EXPECT_EQ(Contents(out), "old");
+  EXPECT_EQ(OtherNames(folder, {"base.txt", "out.po"}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -29,4 +29,20 @@ TEST(OutputTarget, TheNullDeviceIsWrittenInPlace) {
   EXPECT_EQ(names, 2u) << "a temporary file was left beside out.po";
 }
 
+TEST(OutputTarget, AnOutputThatIsAnInputIsRefusedWhateverItsName) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", "[Menu]\n1=Open\n");
+  const std::string translation = folder.Write("fr.txt", "[Menu]\n1=Ouvrir\n");
+  // Another spelling of the same file: case and separators do not matter.
+  std::string other_spelling = folder.PathOf("FR.TXT");
+  for (char& c : other_spelling) {
+    if (c == '\\') c = '/';
+  }
+  for (const std::string& out : {translation, other_spelling}) {
+    const auto result = RunTalvane({"export", base, translation, "-o", out});
+    EXPECT_EQ(result.status, 2) << out;
+    EXPECT_NE(result.err.find("is the input"), std::string::npos) << result.err;
+  }
+}
+
 }  // namespace

@@ -77,6 +77,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   }
   const auto encoding = ParseEncoding(context, *parsed, kImportSynopsis);
   if (!encoding) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {&parsed->positionals[0], &parsed->positionals[1]})) return kExitFailure;
 
   FileSource base_source(parsed->positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();

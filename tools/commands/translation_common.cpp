@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/escape.h"
 #include "system/replace_file.h"
 #include "text/utf16.h"
 
@@ -66,6 +67,21 @@ int ReportFileError(Context& context, std::string_view file, std::uint64_t line,
   if (column != 0) context.err << ':' << column;
   context.err << ": error: " << message << '\n';
   return kExitFailure;
+}
+
+bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& output,
+                           std::initializer_list<const std::string*> inputs) {
+  if (!output) return false;
+  for (const std::string* input : inputs) {
+    if (input == nullptr || *input == "-" || !IsSameRegularFile(*output, *input)) continue;
+    context.err << "talvane: the output '";
+    WriteFileName(context.err, *output);
+    context.err << "' is the input '";
+    WriteFileName(context.err, *input);
+    context.err << "'; write to another file\n";
+    return true;
+  }
+  return false;
 }
 
 int WriteResult(Context& context, const std::optional<std::string>& path, std::string_view bytes, int status) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 // error; returns kExitFailure.
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message);
+
+// Whether `output` (if given) names the same file as one of `inputs`,
+// which a write would destroy; if so, reports it and returns true.
+bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& output,
+                           std::initializer_list<const std::string*> inputs);
 
 // Writes `bytes` to `path` through a temporary file and a rename, or to
 // standard output without a path. Returns the exit status: kExitFailure

@@ -1,6 +1,7 @@
 // WriteFileReplacing on POSIX. What the name stands for decides how it is
 // written: a regular file with one name (or a name not there yet) is
-// replaced through mkstemp beside it, write, fsync and rename, keeping the
+// replaced through a new file beside it (unnamed until it is whole, where
+// the file system can), write, fsync and rename, keeping the
 // old file's permissions and, where the system lets us, its owner; a link
 // is followed, so that its target is what gets replaced; a device, a FIFO,
 // a socket, a descriptor name such as /dev/stdout, and a file with further
@@ -9,6 +10,7 @@
 // file at /dev/null).
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "system/replace_file.h"
@@ -90,9 +93,90 @@ std::optional<std::string> WriteInPlace(const std::string& path, std::string_vie
   return std::nullopt;
 }
 
+// The permissions and owner that the new file takes: the old file's, or
+// those a new file gets under the umask.
+void TakeOver(int fd, const struct stat* existing) {
+  if (existing == nullptr) return;
+  // Only root may give a file away; anyone may keep a group they are in.
+  // Where neither is allowed, the new file is ours, as any editor's is.
+  if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+    const int ignored = fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
+    static_cast<void>(ignored);
+  }
+}
+
+mode_t ModeFor(const struct stat* existing) {
+  if (existing != nullptr) return existing->st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The signals that end a process by default and that a user or a limit
+// sends while a file is written (SIGXFSZ: a write past `ulimit -f`).
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXFSZ, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2})
+    sigaddset(&signals, signal);
+  return signals;
+}
+
+// The file is written without a name (O_TMPFILE), so a process killed
+// while it writes leaves nothing; it gets a name only when whole, and the
+// ending signals wait across the two calls that name it and rename it
+// over the target. Nothing when the file system cannot make such a file.
+std::optional<std::optional<std::string>> ReplaceThroughUnnamedFile(const std::string& path, std::string_view bytes,
+                                                                    const struct stat* existing) {
+#ifdef O_TMPFILE
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ModeFor(existing));
+  if (fd < 0) return std::nullopt;
+  const auto fail = [&](const std::string& what, int error) {
+    close(fd);
+    return std::optional<std::string>(Failure(what, error));
+  };
+  TakeOver(fd, existing);
+  if (fchmod(fd, ModeFor(existing)) != 0) return fail("cannot set the permissions of a new " + Quoted(path), errno);
+  if (!WriteAll(fd, bytes) || fsync(fd) != 0) return fail("cannot write a new " + Quoted(path), errno);
+
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const sigset_t ending = EndingSignals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  std::string temporary;
+  int error = EEXIST;
+  for (unsigned attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    temporary = path + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  }
+  std::optional<std::string> failure;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    unlink(temporary.c_str());
+    failure = Failure("cannot rename " + Quoted(temporary) + " to " + Quoted(path), error);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0 && !failure) {
+    // No /proc to name the file through: the named temporary file below.
+    close(fd);
+    return std::nullopt;
+  }
+  if (close(fd) != 0 && !failure) failure = Failure("cannot write " + Quoted(path), errno);
+  return failure;
+#else
+  static_cast<void>(path);
+  static_cast<void>(bytes);
+  static_cast<void>(existing);
+  return std::nullopt;
+#endif
+}
+
 // `existing` is the file now at `path`, if there is one.
 std::optional<std::string> ReplaceRegularFile(const std::string& path, std::string_view bytes,
                                               const struct stat* existing) {
+  if (auto unnamed = ReplaceThroughUnnamedFile(path, bytes, existing)) return *unnamed;
   std::string temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
@@ -106,21 +190,8 @@ std::optional<std::string> ReplaceRegularFile(const std::string& path, std::stri
     return Failure(what, error);
   };
 
-  mode_t mode;
-  if (existing != nullptr) {
-    mode = existing->st_mode & 07777;
-    // Only root may give a file away; anyone may keep a group they are in.
-    // Where neither is allowed, the new file is ours, as any editor's is.
-    if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-      const int ignored = fchown(fd, static_cast<uid_t>(-1), existing->st_gid);
-      static_cast<void>(ignored);
-    }
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + Quoted(temporary));
+  TakeOver(fd, existing);
+  if (fchmod(fd, ModeFor(existing)) != 0) return fail("cannot set the permissions of " + Quoted(temporary));
   if (!WriteAll(fd, bytes) || fsync(fd) != 0) return fail("cannot write " + Quoted(temporary));
   if (close(fd) != 0) {
     const int error = errno;
@@ -136,6 +207,13 @@ std::optional<std::string> ReplaceRegularFile(const std::string& path, std::stri
 }
 
 }  // namespace
+
+bool IsSameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 std::optional<std::string> WriteFileReplacing(const std::string& path, std::string_view bytes) {
   struct stat target;
