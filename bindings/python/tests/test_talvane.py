@@ -30,7 +30,7 @@ def long_text(length):
     return bytes(65 + (i * 7 + length) % 26 for i in range(length))
 
 
-FIRST = talvane.FIRST_CAPACITY
+FIRST = talvane._FIRST_CAPACITY
 # Around each point where the copy of a text fills its buffer exactly.
 LONG_LENGTHS = [0, 1, FIRST - 2, FIRST - 1, FIRST, FIRST + 1, 2 * FIRST - 1, 2 * FIRST, 4 * FIRST + 3, 100_000]
 
