@@ -39,7 +39,7 @@ import tempfile
 import time
 import zipfile
 from pathlib import Path
-from typing import Dict, List, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 NAME = "talvane"
 SUMMARY = "Numbered texts from a plain-text resource file, through the native Talvane library"
@@ -113,8 +113,8 @@ def library_platform(data: bytes, shown: str) -> Tuple[str, str]:
     """The wheel platform tag and the file name in the package for a built library's bytes."""
     if data[:4] == b"\x7fELF" and len(data) >= 20:
         kind = "elf"
-        byte_order = "little" if data[5] == 1 else "big"
-        platform = ELF_PLATFORMS.get((data[4], int.from_bytes(data[18:20], byte_order)))
+        machine = int.from_bytes(data[18:20], "little" if data[5] == 1 else "big")
+        platform = ELF_PLATFORMS.get((data[4], machine))
     elif data[:2] == b"MZ" and len(data) >= 0x40:
         kind = "pe"
         header = int.from_bytes(data[0x3C:0x40], "little")
@@ -216,20 +216,20 @@ def library_wheel(source: Path, directory: Path, strip: Optional[str] = None) ->
 
 # --- the build backend (PEP 517) ---------------------------------------------
 
-def get_requires_for_build_wheel(config_settings: Optional[dict] = None) -> List[str]:
+def get_requires_for_build_wheel(config_settings: Optional[Dict[str, Any]] = None) -> List[str]:
     return []
 
 
-def get_requires_for_build_sdist(config_settings: Optional[dict] = None) -> List[str]:
+def get_requires_for_build_sdist(config_settings: Optional[Dict[str, Any]] = None) -> List[str]:
     return []
 
 
-def build_wheel(wheel_directory: str, config_settings: Optional[dict] = None,
+def build_wheel(wheel_directory: str, config_settings: Optional[Dict[str, Any]] = None,
                 metadata_directory: Optional[str] = None) -> str:
     return write_wheel(Path(wheel_directory)).name
 
 
-def build_sdist(sdist_directory: str, config_settings: Optional[dict] = None) -> str:
+def build_sdist(sdist_directory: str, config_settings: Optional[Dict[str, Any]] = None) -> str:
     return write_sdist(Path(sdist_directory)).name
 
 
