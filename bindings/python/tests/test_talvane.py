@@ -210,11 +210,18 @@ class Loading(unittest.TestCase):
         missing = os.path.join(folder.name, "missing.txt")
         cases = [
             (missing, FileNotFoundError, errno.ENOENT, os.strerror(errno.ENOENT)),
-            (os.path.join(fixture(), "below-a-file.txt"), NotADirectoryError, errno.ENOTDIR, None),
             (folder.name, IsADirectoryError, errno.EISDIR, "a folder"),
         ]
         if os.name == "posix":
-            cases.append((os.devnull, OSError, None, "not a regular file"))
+            huge = os.path.join(folder.name, "4-GiB.txt")
+            with open(huge, "wb") as file:
+                file.truncate(1 << 32)  # sparse: no disk is used
+            self.addCleanup(os.remove, huge)
+            cases += [
+                (os.path.join(fixture(), "below-a-file.txt"), NotADirectoryError, errno.ENOTDIR, None),
+                (os.devnull, OSError, None, "not a regular file"),
+                (huge, OSError, errno.EFBIG, "4 GiB or more"),
+            ]
         for path, kind, number, words in cases:
             with self.subTest(path=path):
                 with self.assertRaises(kind) as raised:
@@ -272,6 +279,8 @@ class FindingTheLibrary(unittest.TestCase):
 
 class Closing(unittest.TestCase):
     def test_close_twice_and_lookups_after_close(self):
+        with self.assertRaises(ValueError):  # one made directly holds nothing
+            talvane.Table().get("Menu", 1)
         table = talvane.load(fixture())
         self.assertFalse(table.closed)
         table.close()
@@ -433,9 +442,11 @@ class Documentation(unittest.TestCase):
                 self.assertTrue((value.__doc__ or "").strip(), f"{name} has no docstring")
 
     def test_help_shows_load_and_no_constructor_of_handles(self):
+        # No "Table(library, handle, ...)" under the class: a table comes from load().
         shown = pydoc.render_doc(talvane, renderer=pydoc.plaintext)
-        self.assertIn("load(path", shown)
-        self.assertNotIn("handle", shown.replace("a handle", ""))
+        self.assertIn("\n    load(path", shown)
+        self.assertNotRegex(shown, r"\|  Table\(")
+        self.assertNotIn("__init__", shown[shown.index("class Table"):shown.index("FUNCTIONS")])
 
     def test_the_package_says_it_has_type_hints(self):
         self.assertTrue(pathlib.Path(talvane.__file__).with_name("py.typed").is_file())
