@@ -156,7 +156,7 @@ else()
 endif()
 # The format guide goes with the tool, which reads and checks that format;
 # without the tool, with the library's documents.
-if(TALVANE_BUILD_TOOLS AND EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
+if(TALVANE_BUILD_TOOLS)
   set(TALVANE_FORMAT_GUIDE_COMPONENT Talvane_Tool)
   set(TALVANE_FORMAT_GUIDE_DIR ${TALVANE_TOOL_DOCDIR})
 else()

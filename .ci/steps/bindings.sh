@@ -10,9 +10,13 @@
 #     through TALVANE_LIBRARY); mypy --strict on the package and its
 #     builder; and the source folder left as it was;
 #   - C#: Talvane.cs and its test program built by mono's mcs and run by
-#     mono: once finding libtalvane.so on LD_LIBRARY_PATH, once with only
-#     libtalvane.so.1 there and bindings/csharp/dllmap.config beside it;
-#   - Pascal: Talvane.pas and its test program built by Free Pascal.
+#     mono: once finding libtalvane.so on LD_LIBRARY_PATH, once finding
+#     no library (what the host is told), once with only libtalvane.so.1
+#     there and bindings/csharp/dllmap.config beside it (the NuGet package
+#     has a step of its own, nuget.sh);
+#   - Pascal: Talvane.pas compiled alone with hints as errors, and its test
+#     program built by Free Pascal: once against libtalvane.so, once where
+#     only libtalvane.so.1 is, through the link the unit tells to make.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -100,6 +104,10 @@ quiet mcs -warnaserror+ -out:"$work/csharp/TalvaneTests.exe" bindings/csharp/Tal
 quiet env LD_LIBRARY_PATH="$lib" mono "$work/csharp/TalvaneTests.exe"
 passed
 
+step "C#: no library anywhere: the exception says what was looked for, and where"
+quiet env -u LD_LIBRARY_PATH mono "$work/csharp/TalvaneTests.exe" --without-library
+passed
+
 step "C#: only $library on the search path, mapped by dllmap.config"
 mkdir "$work/runtime-only"
 cp "$lib/$library" "$work/runtime-only/"
@@ -107,13 +115,35 @@ cp bindings/csharp/dllmap.config "$work/csharp/TalvaneTests.exe.config"
 quiet env LD_LIBRARY_PATH="$work/runtime-only" mono "$work/csharp/TalvaneTests.exe"
 passed
 
-step "Pascal: Talvane.pas and its tests, built by Free Pascal"
+step "Pascal: Talvane.pas compiles without a warning, note or hint"
 mkdir "$work/pascal"
+quiet fpc -Mobjfpc -Sewnh -vwnh -FU"$work/pascal" bindings/pascal/Talvane.pas
+
+step "Pascal: Talvane.pas and its tests, built by Free Pascal"
 quiet fpc -Mobjfpc -Sew -vw -Fubindings/pascal -Fl"$lib" -FU"$work/pascal" -o"$work/pascal/talvane_test" \
   bindings/pascal/tests/talvane_test.pas
 readelf -d "$work/pascal/talvane_test" | grep -qF "Shared library: [$library]" \
   || fail "the Pascal test program does not need $library"
 quiet env LD_LIBRARY_PATH="$lib" "$work/pascal/talvane_test"
+passed
+
+# Without the development files' libtalvane.so the link fails, as the
+# unit's header says; the link it tells the reader to make serves.
+step "Pascal: linked with only $library, through the link that Talvane.pas tells to make"
+mkdir "$work/pascal-runtime-only"
+if fpc -Mobjfpc -Fubindings/pascal -Fl"$work/runtime-only" -FU"$work/pascal-runtime-only" \
+  -o"$work/pascal-runtime-only/talvane_test" bindings/pascal/tests/talvane_test.pas >"$work/last.log" 2>&1; then
+  fail "the Pascal test program linked without libtalvane.so: Talvane.pas says it cannot"
+fi
+grep -qF "cannot find -ltalvane" "$work/last.log" || { cat "$work/last.log" >&2; fail "the failed link did not say 'cannot find -ltalvane'"; }
+grep -qF "ln -sf /usr/lib/x86_64-linux-gnu/$library link/libtalvane.so" bindings/pascal/Talvane.pas \
+  || fail "Talvane.pas no longer says how to link without libtalvane.so"
+mkdir "$work/pascal-runtime-only/link"
+ln -s "$work/runtime-only/$library" "$work/pascal-runtime-only/link/libtalvane.so"
+quiet fpc -Mobjfpc -Fubindings/pascal -Fl"$work/pascal-runtime-only/link" -FU"$work/pascal-runtime-only" \
+  -o"$work/pascal-runtime-only/talvane_test" bindings/pascal/tests/talvane_test.pas
+rm "$work/pascal-runtime-only/link/libtalvane.so"  # it runs with the run-time library alone
+quiet env LD_LIBRARY_PATH="$work/runtime-only" "$work/pascal-runtime-only/talvane_test"
 passed
 
 echo "bindings: Python, C# and Pascal passed against $library $version"

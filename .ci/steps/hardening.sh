@@ -80,9 +80,9 @@ memcheck() {
     || { tail -n 80 "$work/valgrind.txt"; exit 1; }
 }
 memcheck build/dev/bin/talvane_tests
-# The 100 MB, million-header and million-id files only cost time under valgrind; the
+# The 100 MB and million-header files only cost time under valgrind; the
 # sanitizer runs above cover them.
-memcheck build/dev/bin/talvane_hardening_tests --gtest_filter=-HugeFiles.*:CollidingIds.*
+memcheck build/dev/bin/talvane_hardening_tests --gtest_filter=-HugeFiles.*
 memcheck build/dev/bin/talvane_file_layer_tests
 memcheck build/dev/bin/talvane_syscall_tests
 memcheck build/dev/bin/talvane_fuzz_load_replay fuzz/corpus/load

@@ -16,6 +16,16 @@
   32-bit program loads only the 32-bit DLL) and libtalvane.so elsewhere;
   Free Pascal links it with -Fl<folder of libtalvane.so>.
 
+  Linking on Linux needs libtalvane.so, the link that comes with the
+  development files (libtalvane-dev, or the link beside the library in an
+  installed tree). A folder that has only libtalvane.so.1 stops the link
+  with "cannot find -ltalvane" and "Error while linking". Without the
+  development files, make the link in a folder of the program's own and
+  link against that; the program still loads libtalvane.so.1 when it runs:
+
+    mkdir -p link && ln -sf /usr/lib/x86_64-linux-gnu/libtalvane.so.1 link/libtalvane.so
+    fpc -Fu<folder of Talvane.pas> -Fllink prog.pas
+
   Threads: TalvaneGet and GetResourceString may run on several threads at
   once on one handle. ReleaseTalvane must not overlap any other call on the
   same handle. }
@@ -51,11 +61,16 @@ function GetResourceString(Handle: TTalvaneHandle; Section: PAnsiChar; Id: Cardi
 procedure ReleaseTalvane(Handle: TTalvaneHandle); cdecl; external TalvaneLibrary;
 
 { The whole text filed under (Section, Id) as the file holds its bytes, or
-  Default when there is no such entry (or Handle is nil). }
+  Default when there is no such entry (or Handle is nil). A Section that
+  holds a NUL raises EArgumentException: the library would read the name
+  only up to it, and find another section. }
 function TalvaneGet(Handle: TTalvaneHandle; const Section: AnsiString; Id: Cardinal;
   const Default: AnsiString = ''): AnsiString;
 
 implementation
+
+uses
+  SysUtils;
 
 const
   { The first buffer; most texts fit. A longer text comes back cut, and is
@@ -70,6 +85,9 @@ var
   Capacity, Count: Cardinal;
   Text: PAnsiChar;
 begin
+  if Pos(#0, Section) > 0 then
+    raise EArgumentException.Create('TalvaneGet: the section name holds a NUL character');
+  Result := '';
   Capacity := FirstCapacity;
   while True do
   begin

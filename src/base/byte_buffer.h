@@ -6,7 +6,7 @@
 // exception), growth is never implied, and the table can give back the
 // unused tail once the load has packed its texts.
 //
-// The block comes from table/system_memory.h, with ordinary pages.
+// The block comes from base/system_memory.h, with ordinary pages.
 // (Transparent huge pages saved page faults on a good day, but made a
 // load's time depend on the kernel's state: up to twice as slow when it had
 // none to give.)

@@ -1,5 +1,5 @@
 // PodArray: a growable array of trivially copyable values in a block of
-// table/system_memory.h.
+// base/system_memory.h.
 //
 // The loader's entry log grows to millions of entries whose count is known
 // only at the end. A std::vector doubles by allocating anew and copying, so

@@ -58,20 +58,20 @@ enum class IgnoredLine {
   kNoEquals,           // in a section, neither a header nor an entry
 };
 
+// A sink told of headers ahead: one that files sections in a hash index
+// wants each name early, as a slot of a large index is a cache miss and
+// the walk can ask for many at once where lines come one at a time.
+template <class Sink>
+concept LooksAhead = requires(Sink& sink, std::string_view name) {
+  sink.OnHeaderAhead(name);
+};
+
 // The walk itself. It reads the text once, a stretch at a time (see
 // byte_scan.h), and visits only the bytes that may matter: line ends, "="
 // signs (the first of a line ends its id text) and the first NUL, which
 // ends the text. A line is read once its end is known, so the sink sees
 // the lines in file order and the NUL last, exactly as if the text had
 // been cut at the NUL before the walk.
-// A sink that files sections in a hash index wants each header's name
-// early: a slot of a large index is a cache miss, and the walk can ask for
-// many at once where lines come one at a time.
-template <class Sink>
-concept LooksAhead = requires(Sink& sink, std::string_view name) {
-  sink.OnHeaderAhead(name);
-};
-
 template <class Sink>
 class LineWalker {
  public:

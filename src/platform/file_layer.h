@@ -2,8 +2,10 @@
 //
 // The loader needs four things from the system: open an existing file for
 // reading, take its size, read it whole, close it. Each platform puts its own
-// file functions behind this interface (POSIX here, the Windows file API in
-// the DLL), and tests put failures behind it on demand.
+// file functions behind this interface (POSIX calls in
+// platform/posix/file_layer.cpp, the Windows file API in
+// platform/windows/file_layer.cpp), and tests put failures behind it on
+// demand.
 #pragma once
 
 #include <cstddef>

@@ -22,7 +22,7 @@ bool IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::
   if (s.hashed) {
     if (4 * (std::size_t{count} + 1) > 3 * s.words) Rehash(s, count + 1);
     TALVANE_ASSERT(4 * (std::size_t{count} + 1) <= 3 * s.words);  // at most three quarters full, never full
-    return Hash(s, id);
+    return InsertHashed(s, id);
   }
   Cover(s, id);
   std::uint32_t& word = pool_[s.first + (id / 32 - s.base)];
@@ -32,9 +32,9 @@ bool IdSets::Add(std::uint32_t set, std::uint32_t id, std::uint32_t count, std::
   return true;
 }
 
-bool IdSets::Hash(Set& s, std::uint32_t id) noexcept {
+bool IdSets::InsertHashed(Set& s, std::uint32_t id) noexcept {
   if (id == kLastId) return !std::exchange(s.holds_last_id, true);
-  std::uint32_t& slot = pool_[s.first + SlotOf(s, id)];
+  std::uint32_t& slot = pool_[s.first + SlotIndexOf(s, id)];
   if (slot == id + 1) return false;
   slot = id + 1;
   return true;
@@ -97,7 +97,7 @@ void IdSets::Rehash(Set& s, std::size_t count) {
   std::memset(pool_.data() + s.first, 0, s.words * sizeof(std::uint32_t));
   Resize(s, std::bit_ceil(std::max<std::size_t>(16, 2 * count)), 0);
   s.hashed = true;
-  for (const std::uint32_t id : ids) Hash(s, id);
+  for (const std::uint32_t id : ids) InsertHashed(s, id);
 }
 
 }  // namespace talvane

@@ -30,7 +30,7 @@ class IdSets {
     const Set& s = sets_[set];
     if (s.hashed) {
       if (id == kLastId) return s.holds_last_id;
-      return pool_[s.first + SlotOf(s, id)] == id + 1;
+      return pool_[s.first + SlotIndexOf(s, id)] == id + 1;
     }
     const std::uint32_t w = id / 32 - s.base;  // wraps below base
     return w < s.words && ((pool_[s.first + w] >> (id % 32)) & 1u) != 0;
@@ -59,8 +59,9 @@ class IdSets {
     bool holds_last_id = false;
   };
 
-  // The slot of `id` in a hashed set, or the free slot where it would go.
-  std::size_t SlotOf(const Set& s, std::uint32_t id) const noexcept {
+  // Where, among a hashed set's words, the slot of `id` lies, or the free
+  // slot where it would go: an index from the set's first word.
+  std::size_t SlotIndexOf(const Set& s, std::uint32_t id) const noexcept {
     TALVANE_ASSERT(s.words != 0 && (s.words & (s.words - 1)) == 0);  // a power of two
     const std::size_t mask = s.words - 1;
     std::size_t i = static_cast<std::size_t>(KeyedMix(id, key_)) & mask;
@@ -72,7 +73,7 @@ class IdSets {
     return i;
   }
   // Files `id` in a hashed set; false if it is there already.
-  bool Hash(Set& s, std::uint32_t id) noexcept;
+  bool InsertHashed(Set& s, std::uint32_t id) noexcept;
   // Gives the set `words` words, its old ones kept at `keep_at` words from
   // its start and the rest zero. Throws std::bad_alloc.
   void Resize(Set& s, std::size_t words, std::size_t keep_at);

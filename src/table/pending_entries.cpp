@@ -114,7 +114,7 @@ bool PendingEntries::Contains(std::uint32_t section, std::uint32_t id) const noe
   return found;
 }
 
-std::uint32_t PendingEntries::TextOf(std::uint32_t section, std::uint32_t id) const noexcept {
+std::uint32_t PendingEntries::TextOffsetOf(std::uint32_t section, std::uint32_t id) const noexcept {
   if (!Contains(section, id)) return kNoText;
   if (last_section_ == section && log_.back().id == id) return log_.back().text;
   std::uint32_t text = kNoText;

@@ -66,7 +66,7 @@ class PendingEntries {
   bool Contains(std::uint32_t section, std::uint32_t id) const noexcept;
   // Where the text of (section, id) lies, or kNoText. At once for the entry
   // logged last; any other costs a pass over the section's runs.
-  std::uint32_t TextOf(std::uint32_t section, std::uint32_t id) const noexcept;
+  std::uint32_t TextOffsetOf(std::uint32_t section, std::uint32_t id) const noexcept;
 
   std::size_t size() const noexcept { return log_.size(); }
 

@@ -48,7 +48,9 @@ struct SipState {
 
 }  // namespace section_hash_detail
 
-// The same for names that differ only in the case of A-Z.
+// The hash of `name` under `key`, taken over its folded bytes, so that
+// names that differ only in the case of A-Z hash alike. The last word
+// carries the name's length in its top byte, as SipHash's last block does.
 inline std::uint64_t HashSectionName(std::string_view name, const HashKey& key) noexcept {
   using namespace entry_key_detail;
   using section_hash_detail::SipState;

@@ -22,7 +22,7 @@ StringTable::StringTable(const HashKey& key) : key_(key), pending_(std::make_uni
 
 StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint32_t hash) {
   if (!index_.empty()) {
-    if (const auto& slot = SlotOf(name, hash); slot.section_plus_one != 0) {
+    if (const auto& slot = FindIndexSlot(name, hash); slot.section_plus_one != 0) {
       return slot.section_plus_one - 1;
     }
   }
@@ -46,13 +46,13 @@ StringTable::SectionRef StringTable::AddSection(std::string_view name, std::uint
   std::memset(folded + name.size(), 0, 1 + kNamePadding);
   sections_.push_back(Section{static_cast<std::uint32_t>(name_offset), IdRange{}});
   const auto ref = static_cast<SectionRef>(sections_.size() - 1);
-  index_.Fill(SlotOf(name, hash), hash, ref);
+  index_.Fill(FindIndexSlot(name, hash), hash, ref);
   return ref;
 }
 
-std::optional<std::string_view> StringTable::TextOf(SectionRef section, std::uint32_t id) const noexcept {
+std::optional<std::string_view> StringTable::FindText(SectionRef section, std::uint32_t id) const noexcept {
   const std::uint32_t text =
-      pending_ != nullptr ? pending_->TextOf(section, id) : ids_.Find(sections_[section].ids, id);
+      pending_ != nullptr ? pending_->TextOffsetOf(section, id) : ids_.Find(sections_[section].ids, id);
   if (text == kNoText) return std::nullopt;
   return std::string_view(texts_.data() + text);
 }

@@ -88,7 +88,7 @@ class StringTable {
 
   // The text filed under (section, id), or nothing; also while the table
   // is being filled (at once for the entry filed last).
-  std::optional<std::string_view> TextOf(SectionRef section, std::uint32_t id) const noexcept;
+  std::optional<std::string_view> FindText(SectionRef section, std::uint32_t id) const noexcept;
   bool Contains(SectionRef section, std::uint32_t id) const noexcept {
     return pending_ != nullptr ? pending_->Contains(section, id) : ids_.Find(sections_[section].ids, id) != kNoText;
   }
@@ -123,14 +123,16 @@ class StringTable {
   std::uint32_t HashOf(std::string_view name) const noexcept {
     return static_cast<std::uint32_t>(HashSectionName(name, key_));
   }
-  const SectionIndex::Slot& SlotOf(std::string_view name, std::uint32_t hash) const noexcept {
+  // The section index's slot for `name`: the one that holds its section,
+  // or the free one where it would go.
+  const SectionIndex::Slot& FindIndexSlot(std::string_view name, std::uint32_t hash) const noexcept {
     return index_.Probe(hash, [&](std::uint32_t section) {
       return FoldedNameEquals(name, names_.data() + sections_[section].name_offset);
     });
   }
   const Section* FindSection(std::string_view name) const noexcept {
     if (index_.empty()) return nullptr;
-    const SectionIndex::Slot& slot = SlotOf(name, HashOf(name));
+    const SectionIndex::Slot& slot = FindIndexSlot(name, HashOf(name));
     return slot.section_plus_one != 0 ? &sections_[slot.section_plus_one - 1] : nullptr;
   }
 

@@ -1,14 +1,15 @@
 // Ids crafted against the very mix that places an id in a section's id
-// hash, as it would be without the table's key: every one of them would
-// land in the first 64 slots of the hash at any size up to 2^17 slots, so
-// one probe run would hold them all and filing them would cost steps in
-// their square. With the key, each costs a few steps, and twice the ids
-// cost about twice the steps. The steps are counted by the counting build
-// of the library (table/probe_count.h), for both ways of loading: the
-// library's own, which leaves duplicates to the sort at the end, and the
-// command-line tool's, which tells each duplicate as it comes and so files
-// every id that falls between its section's lowest and highest in the
-// section's id hash.
+// hash (IdSets::SlotIndexOf in table/id_set.h: the keyed mix of the id,
+// cut to the set's size), as it would be without the table's key: every
+// one of them would land in the first 64 slots of the hash at any size up
+// to 2^17 slots, so one probe run would hold them all and filing them
+// would cost steps in their square. With the key, each costs a few steps,
+// and twice the ids cost about twice the steps. The steps are counted by
+// the counting build of the library (table/probe_count.h), for both ways
+// of loading: the library's own, which leaves duplicates to the sort at
+// the end and so hashes no id at all, and the command-line tool's, which
+// tells each duplicate as it comes and so files every id that falls
+// between its section's lowest and highest in the section's id hash.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "allocation_faults.h"
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
+#include "report/output.h"
 #include "talvane_test_support.h"
-#include "tool.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
+#include "report/output.h"
 #include "talvane_test_support.h"
-#include "tool.h"
 
 #ifndef TALVANE_SOURCE_DIR
 #error "TALVANE_SOURCE_DIR: the source tree, whose pages are checked"

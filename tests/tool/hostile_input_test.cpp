@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
-#include "text_encoding.h"
-#include "tool.h"
+#include "report/output.h"
+#include "text/utf16.h"
 #include "tool/run_tool.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "load_status_text.h"
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
-#include "tool.h"
+#include "report/load_status_text.h"
+#include "report/output.h"
 
 namespace {
 

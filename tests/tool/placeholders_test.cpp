@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "placeholders.h"
+#include "translation/placeholders.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
-#include "tool.h"
+#include "report/output.h"
 
 namespace talvane_test {
 

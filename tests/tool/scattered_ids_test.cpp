@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "output.h"
+#include "cli/tool.h"
 #include "platform/file_layer.h"
+#include "report/output.h"
 #include "talvane_test_support.h"
-#include "tool.h"
 #include "tool/run_tool.h"
 
 namespace {

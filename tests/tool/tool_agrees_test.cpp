@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool.h"
 #include "model/talvane_model.h"
-#include "output.h"
 #include "platform/file_layer.h"
+#include "report/output.h"
 #include "talvane_test_support.h"
-#include "tool.h"
 #include "tool/run_tool.h"
 
 namespace {

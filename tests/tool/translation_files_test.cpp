@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "po_file.h"
-#include "translation_common.h"
-#include "translation_unit.h"
-#include "xliff_file.h"
+#include "commands/translation_common.h"
+#include "translation/po_file.h"
+#include "translation/translation_unit.h"
+#include "translation/xliff_file.h"
 
 namespace talvane_cli {
 namespace {

@@ -3,6 +3,10 @@
 //
 //     mcs -out:TalvaneTests.exe bindings/csharp/Talvane.cs bindings/csharp/tests/TalvaneTests.cs
 //     LD_LIBRARY_PATH=build/release/bin mono TalvaneTests.exe
+//
+// With --without-library it runs only the test of what a host is told when
+// the native library is nowhere to be found; run it so, with no Talvane on
+// the library search path.
 
 using System;
 using System.Collections.Generic;
@@ -21,6 +25,7 @@ namespace Talvane.Tests
 
         static readonly Encoding Utf8 = new UTF8Encoding(false);
         static readonly Encoding Latin1 = Encoding.GetEncoding("iso-8859-1");
+        static readonly Encoding Cp1252 = Encoding.GetEncoding(1252);
 
         // (section, id, text) found in the fixture.
         static readonly Entry[] Found =
@@ -60,18 +65,24 @@ namespace Talvane.Tests
         static int failures;
         static string folder;
 
-        static int Main()
+        static int Main(string[] args)
         {
             folder = Path.Combine(Path.GetTempPath(), "talvane-csharp-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(folder);
             try
             {
                 WriteFixtures();
+                if (args.Length == 1 && args[0] == "--without-library")
+                {
+                    Run(NoLibrary);
+                    return Summary();
+                }
                 Run(FoundTexts);
                 Run(MissingEntries);
                 Run(LongTextsComeWhole);
                 Run(TheLibraryCutsACopy);
                 Run(Encodings);
+                Run(WhatTheEncodingCannotHold);
                 Run(FilesThatDoNotLoad);
                 Run(DisposeTwice);
                 Run(LookupsFromSeveralThreads);
@@ -81,6 +92,11 @@ namespace Talvane.Tests
             {
                 Directory.Delete(folder, true);
             }
+            return Summary();
+        }
+
+        static int Summary()
+        {
             Console.WriteLine(failures == 0 ? "C# binding: all tests passed" : $"C# binding: {failures} failed");
             return failures == 0 ? 0 : 1;
         }
@@ -93,6 +109,8 @@ namespace Talvane.Tests
                 {
                     Same(table.GetBytes(entry.Section, entry.Id), entry.Text, $"GetBytes{entry}");
                     Check(table.Get(entry.Section, entry.Id, "?") == Utf8.GetString(entry.Text), $"Get{entry}");
+                    string text;
+                    Check(table.TryGet(entry.Section, entry.Id, out text) && text == Utf8.GetString(entry.Text), $"TryGet{entry}");
                 }
                 Same(table.GetBytes(Bytes("menu"), 1), Bytes("Open"), "GetBytes with a byte[] section");
                 Check(table.Encoding.WebName == "utf-8", $"the default Encoding is {table.Encoding.WebName}");
@@ -108,6 +126,8 @@ namespace Talvane.Tests
                     Check(table.GetBytes(entry.Section, entry.Id) == null, $"GetBytes{entry} is not null");
                     Check(table.Get(entry.Section, entry.Id) == null, $"Get{entry} is not null");
                     Check(table.Get(entry.Section, entry.Id, "?") == "?", $"Get{entry} with a default is not the default");
+                    string text = "?";
+                    Check(!table.TryGet(entry.Section, entry.Id, out text) && text == null, $"TryGet{entry} is not false and null");
                 }
                 Throws<ArgumentException>(() => table.Get("Me\0nu", 1), "a NUL in a section name");
                 Throws<ArgumentNullException>(() => table.Get(null, 1), "a null section name");
@@ -154,10 +174,42 @@ namespace Talvane.Tests
             }
         }
 
+        // A name the table's encoding cannot write must not be written as
+        // another ("MenΩ" as "Men?" in CP1252), and a text that is not in the
+        // encoding must not come back with U+FFFD in place of its bytes.
+        static void WhatTheEncodingCannotHold()
+        {
+            using (Table table = Table.Load(Fixture("cp1252.txt"), Cp1252))
+            {
+                Check(table.Get("Men?", 1) == "the question mark's", "the CP1252 table does not read [Men?]");
+                Throws<ArgumentException>(() => table.Get("MenΩ", 1), "Get(\"MenΩ\") on a CP1252 table");
+                Throws<ArgumentException>(() => table.GetBytes("MenΩ", 1), "GetBytes(\"MenΩ\") on a CP1252 table");
+                Throws<ArgumentException>(() => table.TryGet("MenΩ", 1, out _), "TryGet(\"MenΩ\") on a CP1252 table");
+                Check(table.Get("Ação", 1) == "Canção", "the CP1252 table does not read [Ação]");
+            }
+            // Encoding.UTF8 itself replaces what it cannot write or read.
+            foreach (Table table in new[] { Table.Load(Fixture("texts.txt")), Table.Load(Fixture("texts.txt"), Encoding.UTF8) })
+            using (table)
+            {
+                Throws<ArgumentException>(() => table.Get("Men\uD800", 1), "a lone surrogate in a section name");
+                Same(table.GetBytes("Bytes", 1), Latin1.GetBytes("café"), "GetBytes of a text that is not UTF-8");
+                Throws<InvalidDataException>(() => table.Get("Bytes", 1), "Get of a text that is not UTF-8");
+                Throws<InvalidDataException>(() => table.Get("Bytes", 1, "default"), "Get of a text that is not UTF-8, with a default");
+                Throws<InvalidDataException>(() => table.TryGet("Bytes", 1, out _), "TryGet of a text that is not UTF-8");
+            }
+        }
+
         static void FilesThatDoNotLoad()
         {
-            foreach (string path in new[] { Path.Combine(folder, "missing.txt"), folder })
+            var cases = new[]
             {
+                Tuple.Create(Path.Combine(folder, "missing.txt"), typeof(FileNotFoundException)),
+                Tuple.Create(Path.Combine(folder, "no folder", "texts.txt"), typeof(FileNotFoundException)),
+                Tuple.Create(folder, typeof(IOException)),  // there, but a folder
+            };
+            foreach (var c in cases)
+            {
+                string path = c.Item1;
                 try
                 {
                     Table.Load(path).Dispose();
@@ -165,10 +217,34 @@ namespace Talvane.Tests
                 }
                 catch (IOException e)
                 {
+                    Check(e.GetType() == c.Item2, $"Load(\"{path}\") threw {e.GetType().Name}, not {c.Item2.Name}");
                     Check(e.Message.Contains("'" + path + "'"), $"the message does not name the path: {e.Message}");
+                    var missing = e as FileNotFoundException;
+                    Check(missing == null || missing.FileName == path, $"FileNotFoundException.FileName is {missing?.FileName}");
                 }
             }
             Throws<ArgumentNullException>(() => Table.Load(null), "Load(null)");
+        }
+
+        // The first call into the library finds none: the exception says
+        // what was looked for and where, not only "talvane".
+        static void NoLibrary()
+        {
+            bool windows = Environment.OSVersion.Platform == PlatformID.Win32NT;
+            string[] named = windows
+                ? new[] { "Talvane.dll", AppDomain.CurrentDomain.BaseDirectory, "PATH", Environment.Is64BitProcess ? "64-bit" : "32-bit" }
+                : new[] { "libtalvane.so", AppDomain.CurrentDomain.BaseDirectory, "LD_LIBRARY_PATH", "libtalvane.so.1", "dllmap" };
+            try
+            {
+                Table.Load(Fixture("texts.txt")).Dispose();
+                Fail("the library was found: this run needs a search path without it");
+            }
+            catch (DllNotFoundException e)
+            {
+                foreach (string name in named)
+                    Check(e.Message.Contains(name), $"the message does not name {name}: {e.Message}");
+                Check(e.InnerException is DllNotFoundException, "the runtime's own exception is not the inner one");
+            }
         }
 
         static void DisposeTwice()
@@ -250,6 +326,8 @@ namespace Talvane.Tests
             Add(Bytes("[Messages]\r\n10=Are you sure? (y/n)\r\n"));
             Add(Utf8.GetBytes("[Ação]\n1=Canção\n"));
             Add(Bytes("[]\n5=filed under the empty name\n"));
+            Add(Bytes("[Bytes]\n1="));
+            Add(Latin1.GetBytes("café\n"));  // not UTF-8
             Add(Bytes("[Long]\n"));
             foreach (uint length in LongLengths)
             {
@@ -259,6 +337,7 @@ namespace Talvane.Tests
             }
             File.WriteAllBytes(Fixture("texts.txt"), texts.ToArray());
             File.WriteAllBytes(Fixture("latin-1.txt"), Latin1.GetBytes("[Ação]\n1=Canção\n"));
+            File.WriteAllBytes(Fixture("cp1252.txt"), Cp1252.GetBytes("[Men?]\n1=the question mark's\n[Ação]\n1=Canção\n"));
         }
 
         // A text of `length` letters whose every cut shows.

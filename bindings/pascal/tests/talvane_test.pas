@@ -136,6 +136,24 @@ begin
   end;
 end;
 
+{ The library would read the name only up to its NUL, and find another
+  section: TalvaneGet refuses such a name, whatever follows the NUL. }
+procedure NamesWithANul(Handle: TTalvaneHandle);
+const
+  Sections: array[0..2] of AnsiString = ('Menu'#0'Evil', 'Menu'#0, #0'Menu');
+var
+  Section: AnsiString;
+begin
+  for Section in Sections do
+    try
+      TalvaneGet(Handle, Section, 1, '?');
+      Fail(Format('TalvaneGet with a NUL at %d of the name did not raise', [Pos(#0, Section)]));
+    except
+      on EArgumentException do
+        ;
+    end;
+end;
+
 procedure LongTextsComeWhole(Handle: TTalvaneHandle);
 var
   Length: Cardinal;
@@ -235,6 +253,7 @@ begin
     begin
       FoundTexts(Handle);
       MissingEntries(Handle);
+      NamesWithANul(Handle);
       LongTextsComeWhole(Handle);
       TheLibraryCutsACopy(Handle);
       LookupsFromSeveralThreads(Handle);

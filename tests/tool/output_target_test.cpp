@@ -1,0 +1,176 @@
+// Where `-o` writes: what the name stands for decides how. A regular file
+// is replaced whole through a temporary file beside it; a link's target is
+// what gets replaced; a device, a FIFO, a descriptor's name and a file with
+// further hard links are written in place, and stay what they were. (A
+// tool run as root that renamed a file over its target once turned a
+// machine's /dev/null into a regular file.)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "talvane_test_support.h"
+#include "tool/run_tool.h"
+
+namespace {
+
+using talvane_test::RunTalvane;
+using talvane_test::TempFolder;
+
+constexpr char kBase[] = "[Menu]\n1=Open\n";
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// What `export BASE` prints, the bytes every `-o` below must deliver.
+std::string ExportedTemplate(const std::string& base) {
+  const auto result = RunTalvane({"export", base});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("msgid \"Open\""), std::string::npos) << result.out;
+  return result.out;
+}
+
+// Names in `folder` other than those given: a temporary file left behind.
+std::vector<std::string> OtherNames(const TempFolder& folder, std::initializer_list<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+TEST(OutputTarget, ALinkKeepsBeingALinkAndItsTargetIsReplaced) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const std::string target = folder.Write("target.po", "old");
+  ASSERT_EQ(symlink("target.po", folder.PathOf("link.po").c_str()), 0);
+  ASSERT_EQ(symlink("later.po", folder.PathOf("dangling.po").c_str()), 0);
+
+  for (const std::string name : {"link.po", "dangling.po"}) {
+    const auto result = RunTalvane({"export", base, "-o", folder.PathOf(name)});
+    EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+    struct stat link;
+    ASSERT_EQ(lstat(folder.PathOf(name).c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << name << " is no longer a link";
+  }
+  EXPECT_EQ(Contents(target), ExportedTemplate(base));
+  EXPECT_EQ(Contents(folder.PathOf("later.po")), ExportedTemplate(base));
+  EXPECT_EQ(OtherNames(folder, {"base.txt", "target.po", "link.po", "dangling.po", "later.po"}),
+            std::vector<std::string>{});
+}
+
+TEST(OutputTarget, AFifoIsWrittenInPlace) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const std::string fifo = folder.PathOf("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A reader is there first, so the tool's open does not wait for one; what
+  // it writes waits in the pipe.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto result = RunTalvane({"export", base, "-o", fifo});
+  std::string received;
+  char chunk[4096];
+  for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(got));
+  close(reader);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(received, ExportedTemplate(base));
+  struct stat after;
+  ASSERT_EQ(lstat(fifo.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISFIFO(after.st_mode)) << "the FIFO was replaced by a file";
+}
+
+TEST(OutputTarget, ADescriptorsNameReachesTheDescriptor) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const auto result = RunTalvane({"export", base, "-o", "/dev/fd/" + std::to_string(ends[1])});
+  close(ends[1]);
+  std::string received;
+  char chunk[4096];
+  for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<size_t>(got));
+  close(ends[0]);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(received, ExportedTemplate(base));
+}
+
+// A device node of our own with the null device's numbers: making one
+// needs root (as CI has); the machine's own /dev/null is never the target.
+TEST(OutputTarget, ADeviceStaysADevice) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const std::string device = folder.PathOf("null");
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root here";
+  const auto result = RunTalvane({"export", base, "-o", device});
+  EXPECT_EQ(result.status, 0) << result.err;
+  struct stat after;
+  ASSERT_EQ(lstat(device.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode)) << "the device was replaced by a regular file";
+  EXPECT_EQ(after.st_rdev, makedev(1, 3));
+  EXPECT_EQ(OtherNames(folder, {"base.txt", "null"}), std::vector<std::string>{});
+}
+
+TEST(OutputTarget, AReplacedFileKeepsItsLinksModeAndOwner) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const std::string out = folder.Write("out.po", "old");
+  const std::string other_name = folder.PathOf("other-name.po");
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  ASSERT_EQ(link(out.c_str(), other_name.c_str()), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(out.c_str(), 4321, 4321), 0);
+  }
+
+  const auto result = RunTalvane({"export", base, "-o", out});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Contents(other_name), ExportedTemplate(base)) << "the hard link was broken";
+
+  // With one name, the file is replaced, and still keeps mode and owner.
+  ASSERT_EQ(unlink(other_name.c_str()), 0);
+  folder.Write("out.po", "old");
+  const auto again = RunTalvane({"export", base, "-o", out});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Contents(out), ExportedTemplate(base));
+  struct stat after;
+  ASSERT_EQ(stat(out.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(after.st_uid, 4321u);
+    EXPECT_EQ(after.st_gid, 4321u);
+  }
+}
+
+TEST(OutputTarget, ANewFileGetsTheUmasksModeAndAFolderIsRefused) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", kBase);
+  const mode_t old_mask = umask(022);
+  const auto result = RunTalvane({"export", base, "-o", folder.PathOf("new.po")});
+  umask(old_mask);
+  EXPECT_EQ(result.status, 0) << result.err;
+  struct stat made;
+  ASSERT_EQ(stat(folder.PathOf("new.po").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0644u);
+
+  std::filesystem::create_directory(folder.PathOf("folder"));
+  const auto refused = RunTalvane({"export", base, "-o", folder.PathOf("folder")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("Is a directory"), std::string::npos) << refused.err;
+  EXPECT_EQ(OtherNames(folder, {"base.txt", "new.po", "folder"}), std::vector<std::string>{});
+}
+
+}  // namespace

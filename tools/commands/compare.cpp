@@ -1,0 +1,405 @@
+// talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//
+// Loads the base and each translation as the library does, through the one
+// load path, with a sink around the table builder that notes where each
+// entry the table keeps was written. Entries are matched as a program
+// finds them: by section name without regard to ASCII case and by id, the
+// first entry of a key being the one that counts; a section opened twice
+// is one section. Then, per translation:
+//   - each entry of the base that the translation lacks (at the base's line);
+//   - each entry only the translation has (obsolete, or a mistyped id);
+//   - placeholders that differ (translation/placeholders.h), an empty text where the
+//     base has one (warnings), a text the same as the base's (a note:
+//     often one left untranslated).
+// Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
+// for them, and check warns about them. Every diagnostic about an entry
+// names it ([Menu] 2), and in JSON carries its "section" and "id".
+//
+// A section header of the translation that the walk does not read (a
+// byte-order mark before it, a tab, text after "]") makes many entries
+// missing at once: a note at its line says so, once for each section of
+// the base that lacks entries. A translation in another encoding than the
+// base (UTF-8 against CP1252) is a warning: a program reads both in one.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "commands/commands.h"
+#include "loader/loader.h"
+#include "report/diagnostics.h"
+#include "report/escape.h"
+#include "resource/file_source.h"
+#include "resource/key_code.h"
+#include "resource/line_shape.h"
+#include "resource/remark.h"
+#include "table/string_table.h"
+#include "text/utf16.h"
+#include "translation/placeholders.h"
+
+namespace talvane_cli {
+namespace {
+
+using talvane::StringTable;
+
+// An entry that the table kept, where it was written.
+struct EntryPlace {
+  StringTable::SectionRef section;
+  std::uint32_t id;
+  std::uint32_t header;  // in LoadedFile::headers: the section's name as written above it
+  std::uint64_t line;
+  std::uint64_t text_column;
+};
+
+// A line that looks like a section header, but the walk did not take it
+// for one (resource/line_shape.h): the entries below it land in another section, or
+// in none.
+struct HiddenHeader {
+  std::uint64_t line;
+  std::uint64_t column;
+  std::string name;      // the section it was meant to open
+  std::string_view why;  // "a tab before '['"
+};
+
+// A place in a file, for a diagnostic.
+struct Place {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
+// One file, loaded, with the places of its entries in file order.
+struct LoadedFile {
+  StringTable table;
+  std::vector<std::string> headers;                  // every header's name as written, in file order
+  std::vector<EntryPlace> entries;                   // those the table keeps, remarks left out
+  std::unordered_set<KeyCode, KeyCodeHash> remarks;  // keys the table gives a remark for
+  std::optional<Utf16> utf16;
+  std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
+  Utf8Survey encoding;                       // of the whole file
+  std::optional<Place> first_not_utf8;       // the first byte of a text that is not UTF-8
+  std::optional<Place> first_non_ascii;      // the first byte of a text that is not ASCII
+
+  // Whether a program asking for (section, id) gets an entry that counts.
+  bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
+    return section && table.Contains(*section, id) && remarks.count(CodeOf(*section, id)) == 0;
+  }
+  std::string_view TextOf(const EntryPlace& place) const { return *table.FindText(place.section, place.id); }
+};
+
+// The line walk's sink: the builder, and a note of each entry it keeps.
+class PlaceSink {
+ public:
+  static constexpr bool kCountLines = true;
+  // `base`, for a translation: the base, whose sections a hidden header
+  // may have been meant to open. Only the first such header of each of
+  // them is kept, so that a file of look-alikes costs no more than the
+  // base has sections.
+  PlaceSink(LoadedFile& file, talvane::TableBuilder& builder, const LoadedFile* base)
+      : file_(file), builder_(builder), base_(base) {
+    if (base_ != nullptr) hinted_.assign(base_->table.section_count(), 0);
+  }
+
+  void OnHeader(const talvane::Line& line, std::string_view name) {
+    file_.headers.emplace_back(name);
+    builder_.OnHeader(line, name);
+  }
+  void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
+    const auto column = static_cast<std::uint64_t>(text.data() - line.text.data()) + 1;
+    // All before the builder may pack over the line.
+    const bool remark = IsRemarkIdText(id_text);
+    NoteHiddenHeader(line);
+    NoteEncoding(line, text);
+    if (!builder_.OnEntry(line, id_text, id, text)) return;
+    const StringTable::SectionRef section = builder_.current_section();
+    if (remark) {
+      file_.remarks.insert(CodeOf(section, id));
+      return;
+    }
+    file_.entries.push_back({section, id, static_cast<std::uint32_t>(file_.headers.size() - 1), line.number, column});
+  }
+  void OnIgnored(const talvane::Line& line, talvane::IgnoredLine why) {
+    if (why != talvane::IgnoredLine::kBlank) NoteHiddenHeader(line);
+  }
+  void OnNul(std::uint64_t, std::uint64_t) noexcept {}
+
+ private:
+  static std::uint64_t ColumnOf(std::size_t offset) noexcept { return static_cast<std::uint64_t>(offset) + 1; }
+
+  void NoteHiddenHeader(const talvane::Line& line) {
+    if (base_ == nullptr) return;
+    std::size_t start = 0;
+    while (start < line.text.size() && line.text[start] == ' ') ++start;
+    const std::string_view rest = line.text.substr(start);
+    std::size_t mark = 0;
+    std::string_view why;
+    if (talvane::StartsWithByteOrderMark(rest)) {
+      mark = talvane::kUtf8ByteOrderMark.size();
+      why = "a UTF-8 byte-order mark before it";
+    } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
+      mark = 2;
+      why = "a UTF-16 byte-order mark before it";
+    }
+    if (mark != 0) {
+      if (const auto name = talvane::HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
+      return;
+    }
+    const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
+    switch (look.miss) {
+      case talvane::HeaderMiss::kNone: return;
+      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket: why = "white space before '['"; break;
+      case talvane::HeaderMiss::kTextAfterBracket: why = "text after ']'"; break;
+      case talvane::HeaderMiss::kNoClosingBracket: why = "no ']' at its end"; break;
+    }
+    // The name it was meant to have: what the brackets hold, or all after "[".
+    const std::size_t open = line.text.find('[');
+    const std::size_t close = line.text.rfind(']');
+    std::string_view name = close != std::string_view::npos && close > open
+                                ? line.text.substr(open + 1, close - open - 1)
+                                : line.text.substr(open + 1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    KeepHiddenHeader(line, look.at, name, why);
+  }
+
+  void KeepHiddenHeader(const talvane::Line& line, std::size_t at, std::string_view name, std::string_view why) {
+    const auto section = base_->table.SectionOf(name);
+    if (!section || hinted_[*section]) return;
+    hinted_[*section] = 1;
+    file_.hidden_headers.push_back({line.number, ColumnOf(at), std::string(name), why});
+  }
+
+  void NoteEncoding(const talvane::Line& line, std::string_view text) {
+    const auto offset = [&](std::size_t at) { return static_cast<std::size_t>(text.data() - line.text.data()) + at; };
+    if (!file_.first_not_utf8) {
+      if (const std::size_t at = FirstInvalidUtf8(text); at != std::string_view::npos) {
+        file_.first_not_utf8 = Place{line.number, ColumnOf(offset(at))};
+      }
+    }
+    if (!file_.first_non_ascii) {
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) continue;
+        file_.first_non_ascii = Place{line.number, ColumnOf(offset(at))};
+        break;
+      }
+    }
+  }
+
+  LoadedFile& file_;
+  talvane::TableBuilder& builder_;
+  const LoadedFile* base_;
+  std::vector<unsigned char> hinted_;  // by section of the base: a hidden header for it is kept (0 or 1)
+};
+
+talvane::LoadStatus Load(FileSource& source, LoadedFile* file, const LoadedFile* base = nullptr) {
+  talvane::ByteBuffer bytes;
+  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) return status;
+  return talvane::LoadFromBuffer(std::move(bytes), file->table, [&](talvane::TableBuilder& builder) {
+    file->utf16 = DetectUtf16(builder.text());
+    file->encoding = SurveyUtf8(builder.text());
+    return PlaceSink(*file, builder, base);
+  });
+}
+
+// The section of `to` that a program reaches by the name of `from`'s
+// section `section`, if any, found once for each.
+class SectionMap {
+ public:
+  SectionMap(const LoadedFile& from, const LoadedFile& to) : from_(from), to_(to) {}
+  std::optional<StringTable::SectionRef> operator()(const EntryPlace& place) {
+    if (place.section >= map_.size()) map_.resize(place.section + 1);
+    if (!map_[place.section]) map_[place.section] = to_.table.SectionOf(from_.headers[place.header]);
+    return *map_[place.section];
+  }
+
+ private:
+  const LoadedFile& from_;
+  const LoadedFile& to_;
+  std::vector<std::optional<std::optional<StringTable::SectionRef>>> map_;
+};
+
+void WriteEntryName(Output& out, const LoadedFile& file, const EntryPlace& place) {
+  out << '[';
+  WriteShort(out, file.headers[place.header]);
+  out << "] " << place.id;
+}
+
+EntryKey KeyOf(const LoadedFile& file, const EntryPlace& place) {
+  return EntryKey{file.headers[place.header], place.id};
+}
+
+// 'NAME', a file name in a message.
+void WriteQuotedName(Output& out, std::string_view name) {
+  out << '\'';
+  WriteFileName(out, name);
+  out << '\'';
+}
+
+bool IsUtf8(const LoadedFile& file) { return file.encoding.multibyte && !file.encoding.invalid; }
+
+// A base and a translation in different encodings: one UTF-8, the other
+// not (CP1252, Latin-1). A program reads both in one, so the texts of one
+// of them come out garbled. Reported at the translation's first text that
+// shows it.
+void ReportEncodings(const LoadedFile& b, std::string_view base_name, const LoadedFile& t, std::string_view name,
+                     Diagnostics& diagnostics) {
+  const bool translation_utf8 = IsUtf8(t);
+  if (!(IsUtf8(b) && t.encoding.invalid) && !(b.encoding.invalid && translation_utf8)) return;
+  const Place place = (translation_utf8 ? t.first_non_ascii : t.first_not_utf8).value_or(Place{});
+  diagnostics.Report(name, place.line, place.column, Severity::kWarning, "encoding-differs", [&](Output& out) {
+    out << (translation_utf8 ? "the translation is UTF-8, but the base "
+                             : "the translation is not UTF-8, but the base ");
+    WriteQuotedName(out, base_name);
+    out << (translation_utf8 ? " is not" : " is")
+        << " (CP1252 or Latin-1, perhaps); a program reads both in one encoding, so one of them shows garbled: "
+           "save the translation as the base is saved";
+  });
+}
+
+struct CompareFile {
+  FileSource& source;
+  LoadedFile& loaded;
+};
+
+// Compares one translation with the base. Returns whether it has warnings
+// (or notes, when strict).
+bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics) {
+  const std::string_view base_name = base.source.name();
+  const std::string_view name = translation.source.name();
+  LoadedFile& b = base.loaded;
+  LoadedFile& t = translation.loaded;
+  std::size_t found = 0;
+  std::size_t only_here = 0;
+
+  ReportEncodings(b, base_name, t, name, diagnostics);
+
+  SectionMap to_translation(b, t);
+  std::vector<std::size_t> missing_by_section(b.table.section_count());
+  for (const EntryPlace& place : b.entries) {
+    if (t.Has(to_translation(place), place.id)) {
+      ++found;
+      continue;
+    }
+    ++missing_by_section[place.section];
+    diagnostics.Report(base_name, place.line, 1, Severity::kWarning, "missing-entry", KeyOf(b, place),
+                       [&](Output& out) {
+                         WriteEntryName(out << "entry ", b, place);
+                         WriteQuotedName(out << " is missing in ", name);
+                       });
+  }
+  // Why many are missing at once: a header of the translation that the
+  // walk did not read, for a section of the base that lacks entries. One
+  // note for each such section.
+  for (const HiddenHeader& hidden : t.hidden_headers) {
+    const auto section = b.table.SectionOf(hidden.name);
+    if (!section || missing_by_section[*section] == 0) continue;
+    const std::size_t missing = missing_by_section[*section];
+    missing_by_section[*section] = 0;
+    diagnostics.Report(name, hidden.line, hidden.column, Severity::kNote, "header-not-read", [&](Output& out) {
+      out << "'[";
+      WriteShort(out, hidden.name);
+      out << "]' is not read as a section header (" << hidden.why << "); that may be why ";
+      Diagnostics::WriteCount(out, missing, "entry", "entries");
+      out << " of [";
+      WriteShort(out, hidden.name);
+      out << "] " << (missing == 1 ? "is" : "are") << " missing (talvane check explains the line)";
+    });
+  }
+
+  SectionMap to_base(t, b);
+  for (const EntryPlace& place : t.entries) {
+    const std::optional<StringTable::SectionRef> section = to_base(place);
+    if (!b.Has(section, place.id)) {
+      ++only_here;
+      diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out << "entry ", t, place);
+        WriteQuotedName(out << " is not in the base ", base_name);
+        out << " (obsolete, or a mistyped section or id)";
+      });
+      continue;
+    }
+    // The base's table finds the text, by its own keyed hashing.
+    const std::string_view want = *b.table.FindText(*section, place.id);
+    const std::string_view have = t.TextOf(place);
+    if (have.empty() && !want.empty()) {
+      diagnostics.Report(name, place.line, place.text_column, Severity::kWarning, "empty-text", KeyOf(t, place),
+                         [&](Output& out) {
+                           WriteEntryName(out << "entry ", t, place);
+                           WriteQuoted(out << " has an empty text; the base has ", want);
+                         });
+      continue;
+    }
+    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
+      const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
+      diagnostics.Report(name, place.line, column, Severity::kWarning, problem.code, KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out, t, place);
+        WritePlaceholderProblem(out << ": ", problem);
+      });
+    }
+    if (!have.empty() && have == want) {
+      diagnostics.Report(name, place.line, place.text_column, Severity::kNote, "same-as-base", KeyOf(t, place),
+                         [&](Output& out) {
+                           WriteEntryName(out, t, place);
+                           WriteQuoted(out << ": text is the same as the base's, ", have);
+                           out << " (not translated yet?)";
+                         });
+    }
+  }
+
+  return diagnostics.Summary(name, [&](Output& out) {
+    out << "; " << found << " of the " << b.entries.size() << " entries of ";
+    WriteQuotedName(out, base_name);
+    out << ", ";
+    Diagnostics::WriteCount(out, only_here, "entry", "entries");
+    out << " not in it";
+  });
+}
+
+}  // namespace
+
+int RunCompare(Context& context, const std::vector<std::string>& args) {
+  static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "TRANSLATION"};
+  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args);
+  if (!command) return kExitFailure;
+  const std::vector<std::string>& files = command->args.positionals;
+  Diagnostics& diagnostics = command->diagnostics;
+
+  FileSource base_source(files[0], context.files, context.in);
+  LoadedFile base;
+  if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
+    return ReportLoadFailure(context, base_source.argument(), status);
+  }
+  // A file the format cannot read makes every entry look missing: say why
+  // once instead.
+  const auto unreadable = [&](FileSource& source, const LoadedFile& file) {
+    if (!file.utf16) return false;
+    diagnostics.Report(source.name(), 1, 1, Severity::kWarning, "utf16-file",
+                       [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
+    diagnostics.Summary(source.name(), [](Output& out) { out << "; not compared"; });
+    return true;
+  };
+  if (unreadable(base_source, base)) return kExitFinding;
+
+  int worst = kExitOk;
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    FileSource source(files[i], context.files, context.in);
+    const auto translation = std::make_unique<LoadedFile>();
+    if (const auto status = Load(source, translation.get(), &base); status != talvane::LoadStatus::kOk) {
+      worst = std::max(worst, ReportLoadFailure(context, source.argument(), status));
+      continue;
+    }
+    if (unreadable(source, *translation)) {
+      worst = std::max(worst, kExitFinding);
+      continue;
+    }
+    if (CompareWith({base_source, base}, {source, *translation}, diagnostics)) {
+      worst = std::max(worst, kExitFinding);
+    }
+  }
+  return worst;
+}
+
+}  // namespace talvane_cli

@@ -1,0 +1,104 @@
+// Diagnostics: what check and compare report, in one form for people and
+// one for programs.
+//
+//   text  FILE:LINE:COLUMN: warning: MESSAGE   and a summary line per file
+//   json  {"file": ..., "line": ..., "column": ..., "severity": "warning",
+//          "code": "duplicate-entry", "message": ...}   one object a line,
+//          no summary; compare adds "section" and "id" for the entry it
+//          compared
+//
+// A file name is written as escape.h writes names: a line end or a byte
+// that is not UTF-8 in it cannot break the line or the JSON. In JSON, a
+// name that is not UTF-8 has "file_hex" after "file", with its bytes, as
+// a section that is not has "section_hex".
+//
+// Codes are stable: tools match on them, not on the message, which may be
+// reworded. A message is made in a buffer first, so that either form can
+// carry it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "report/escape.h"
+#include "report/output.h"
+
+namespace talvane_cli {
+
+enum class Severity { kWarning, kNote };
+enum class DiagnosticFormat { kText, kJson };
+
+// The entry that a diagnostic is about: its section's name as written, and
+// its id.
+struct EntryKey {
+  std::string_view section;
+  std::uint32_t id = 0;
+};
+
+class Diagnostics {
+ public:
+  // With `quiet`, diagnostics are counted, not written; summaries still
+  // are. With `strict`, notes fail a file as warnings do.
+  Diagnostics(Output& out, DiagnosticFormat format, bool quiet, bool strict)
+      : out_(out), format_(format), quiet_(quiet), strict_(strict) {}
+
+  // Reports one diagnostic; `message(Output&)` writes its text (one line,
+  // without a line end).
+  template <class Message>
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+              Message&& message) {
+    Report(file, line, column, severity, code, std::nullopt, message);
+  }
+  template <class Message>
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+              std::optional<EntryKey> entry, Message&& message) {
+    ++(severity == Severity::kWarning ? warnings_ : notes_);
+    if (quiet_) return;
+    message_.Clear();
+    message(static_cast<Output&>(message_));
+    Write(file, line, column, severity, code, entry, message_.text());
+  }
+
+  std::uint64_t warnings() const noexcept { return warnings_; }
+  std::uint64_t notes() const noexcept { return notes_; }
+
+  bool strict() const noexcept { return strict_; }
+
+  // "FILE: 2 warnings, 1 note; " and `rest` (text form only), for the
+  // counts since the last summary; then counts anew. Returns whether the
+  // file failed: it had warnings, or notes when strict.
+  template <class Rest>
+  bool Summary(std::string_view file, Rest&& rest) {
+    const bool failed = warnings_ != 0 || (strict_ && notes_ != 0);
+    if (format_ == DiagnosticFormat::kText) {
+      WriteFileName(out_, file);
+      out_ << ": ";
+      WriteCount(out_, warnings_, "warning", "warnings");
+      out_ << ", ";
+      WriteCount(out_, notes_, "note", "notes");
+      rest(out_);
+      out_ << '\n';
+    }
+    warnings_ = 0;
+    notes_ = 0;
+    return failed;
+  }
+
+  // "1 entry", "2 entries".
+  static void WriteCount(Output& out, std::uint64_t count, std::string_view singular, std::string_view plural);
+
+ private:
+  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
+             std::optional<EntryKey> entry, std::string_view message);
+
+  Output& out_;
+  DiagnosticFormat format_;
+  bool quiet_;
+  bool strict_;
+  StringOutput message_;
+  std::uint64_t warnings_ = 0;
+  std::uint64_t notes_ = 0;
+};
+
+}  // namespace talvane_cli

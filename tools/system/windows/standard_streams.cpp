@@ -1,0 +1,16 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "system/standard_streams.h"
+
+namespace talvane_cli {
+
+void UseBinaryStandardStreams() noexcept {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
+}  // namespace talvane_cli

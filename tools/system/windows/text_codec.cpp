@@ -1,0 +1,157 @@
+// TextCodec through MultiByteToWideChar and WideCharToMultiByte, one
+// character at a time, so that the offset of the first that fails is
+// known. Decoding passes MB_ERR_INVALID_CHARS; encoding passes
+// WC_NO_BEST_FIT_CHARS and checks lpUsedDefaultChar, and then decodes the
+// result again: a character comes out only if it comes back unchanged, so
+// no "best fit" (an A for an Ä) and no default character slips through.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "system/text_codec.h"
+
+namespace talvane_cli {
+namespace {
+
+std::string Upper(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The code page for an encoding's name: CP1252, WINDOWS-1252, 1252, and
+// the usual names of the code pages Windows has.
+UINT CodePageOf(const std::string& name) {
+  const std::string upper = Upper(name);
+  const auto number = [](const std::string& digits) -> UINT {
+    if (digits.empty() || digits.size() > 5) return 0;
+    UINT value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + static_cast<UINT>(c - '0');
+    }
+    return value;
+  };
+  if (upper.rfind("CP", 0) == 0) return number(upper.substr(2));
+  if (upper.rfind("WINDOWS-", 0) == 0) return number(upper.substr(8));
+  if (upper.rfind("ISO-8859-", 0) == 0) {
+    const UINT part = number(upper.substr(9));
+    return part >= 1 && part <= 15 ? 28590 + part : 0;
+  }
+  struct Known {
+    const char* name;
+    UINT code_page;
+  };
+  static constexpr Known kKnown[] = {
+      {"SHIFT_JIS", 932}, {"SJIS", 932},      {"MS932", 932},    {"GBK", 936},
+      {"GB2312", 936},    {"BIG5", 950},      {"EUC-KR", 949},   {"UHC", 949},
+      {"KOI8-R", 20866},  {"KOI8-U", 21866},  {"LATIN1", 28591}, {"US-ASCII", 20127},
+      {"ASCII", 20127},   {"GB18030", 54936}, {"EUC-JP", 20932}, {"MS-ANSI", 1252},
+  };
+  for (const Known& known : kKnown) {
+    if (upper == known.name) return known.code_page;
+  }
+  return number(upper);
+}
+
+// The code pages whose conversions take neither a default character nor
+// the no-best-fit flag.
+bool TakesNoFlags(UINT code_page) {
+  return code_page == CP_UTF8 || code_page == 54936 || (code_page >= 50220 && code_page <= 50229) ||
+         code_page == 52936 || (code_page >= 57002 && code_page <= 57011) || code_page == 65000 || code_page == 42;
+}
+
+void AppendUtf8(std::uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+void AppendUtf16AsUtf8(const WCHAR* units, int count, std::string* out) {
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t code = units[i];
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+      ++i;
+    }
+    AppendUtf8(code, out);
+  }
+}
+
+class WindowsCodec final : public TextCodec {
+ public:
+  WindowsCodec(UINT code_page, UINT max_char_size) : code_page_(code_page), max_char_size_(max_char_size) {}
+
+  std::optional<std::size_t> Decode(std::string_view bytes, std::string* utf8) override {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      // One character: a byte, or a lead byte and what follows it.
+      std::size_t length = 1;
+      if (max_char_size_ > 1 && IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(bytes[at]))) length = 2;
+      if (at + length > bytes.size()) return at;
+      WCHAR units[4];
+      const int count =
+          MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), units, 4);
+      if (count <= 0) return at;
+      AppendUtf16AsUtf8(units, count, utf8);
+      at += length;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::size_t> Encode(std::string_view utf8, std::string* bytes) override {
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+      const auto lead = static_cast<unsigned char>(utf8[at]);
+      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      if (at + length > utf8.size()) return at;
+      WCHAR units[2];
+      const int count =
+          MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at, static_cast<int>(length), units, 2);
+      if (count <= 0) return at;
+      char out[8];
+      BOOL used_default = FALSE;
+      const bool plain = TakesNoFlags(code_page_);
+      const int made = WideCharToMultiByte(code_page_, plain ? 0 : WC_NO_BEST_FIT_CHARS, units, count, out, sizeof out,
+                                           nullptr, plain ? nullptr : &used_default);
+      if (made <= 0 || used_default) return at;
+      // Back again, to be sure it is the same character.
+      WCHAR back[4];
+      const int back_count = MultiByteToWideChar(code_page_, MB_ERR_INVALID_CHARS, out, made, back, 4);
+      if (back_count != count || back[0] != units[0] || (count == 2 && back[1] != units[1])) return at;
+      bytes->append(out, static_cast<std::size_t>(made));
+      at += length;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  UINT code_page_;
+  UINT max_char_size_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextCodec> OpenSystemTextCodec(const std::string& name) {
+  const UINT code_page = CodePageOf(name);
+  CPINFO info;
+  if (code_page == 0 || !IsValidCodePage(code_page) || !GetCPInfo(code_page, &info)) return nullptr;
+  return std::make_unique<WindowsCodec>(code_page, info.MaxCharSize);
+}
+
+}  // namespace talvane_cli

@@ -1,0 +1,56 @@
+// XLIFF 1.2 files, written and read for the translation commands.
+//
+// Written: one <file> (original = the base, datatype plaintext, the source
+// language, and the target language when it is known), one <trans-unit>
+// per unit, named by resname (and id) "[Menu]1", with the base's text as
+// <source>, the translation's as <target> (state "translated", or
+// "needs-review-translation" when the base's text changed since), and the
+// base's notes as <note>. An untranslated unit has no <target>. Units that
+// only the translation has come last, with translate="no". XML 1.0 cannot
+// carry most control characters at all, not even as references: the export
+// refuses a text that holds one (FirstXmlForbidden).
+//
+// Read with a real XML parser (system/xml_reader.h): namespaces and
+// prefixes, <seg-source> and <mrk mtype="seg"> segments, inline <g>, <mrk>
+// and the native-code elements <ph>, <bpt>, <ept>, <it> (their text is
+// taken), <alt-trans> (ignored), groups, and any encoding the parser
+// reads. Inline elements that carry no text (<x/>, <bx/>, <ex/>) stand for
+// something the tool cannot know, and are refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/output.h"
+#include "translation/translation_unit.h"
+
+namespace talvane_cli {
+
+// The offset of the first character in `utf8` that XML 1.0 cannot hold:
+// control characters other than tab, LF and CR, and U+FFFE and U+FFFF.
+std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept;
+
+// The document's start, each unit in turn, its end. The units' strings must
+// hold nothing that FirstXmlForbidden finds.
+void WriteXliffStart(Output& out, const TranslationHeader& header);
+void WriteXliffUnit(Output& out, const TranslationUnit& unit);
+void WriteXliffEnd(Output& out);
+
+struct XliffUnit {
+  std::string context;  // resname, else id
+  std::optional<std::string> target;
+  std::string state;              // the target's state attribute
+  bool obsolete = false;          // translate="no"
+  std::uint64_t line = 0;         // of <trans-unit>
+  std::uint64_t target_line = 0;  // of <target>
+};
+
+using XliffError = TranslationFileError;
+
+std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units);
+
+}  // namespace talvane_cli
