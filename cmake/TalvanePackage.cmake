@@ -4,7 +4,8 @@
 #   Windows builds   Talvane-<version>-win32.zip or Talvane-<version>-win64.zip,
 #                    one top folder Talvane-<version>-win32/ (or -win64/) with
 #                    README.md, LICENSE, talvane.def, bin/, lib/, include/, doc/
-#                    and examples/ (TalvaneInstall.cmake)
+#                    and examples/ (TalvaneInstall.cmake), and the Python wheel
+#                    of the DLL's platform in bindings/python/ (below)
 #   Debian layout    (the prefix /usr on Debian, as the release preset
 #                    configures) three .deb packages, one a component:
 #                      libtalvane1     Talvane_Runtime: libtalvane.so.1
@@ -78,6 +79,39 @@ else()
   endif()
 endif()
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
+
+# The zips' Python wheel: the talvane package with this DLL inside, made by
+# bindings/python/talvane_build.py (standard library only), which tags it
+# for the platform the DLL is built for; in the zip's bindings/python/.
+if(WIN32)
+  find_program(TALVANE_PYTHON NAMES python3 python DOC "Python 3, which makes the zip's Python wheel")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/bindings/python/talvane/__init__.py talvane_python_version
+       REGEX "^__version__ = " LIMIT_COUNT 1)
+  if(NOT talvane_python_version STREQUAL "__version__ = \"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "bindings/python/talvane/__init__.py says ${talvane_python_version}, not ${PROJECT_VERSION}")
+  endif()
+  if(TALVANE_PYTHON)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(talvane_wheel_platform win_amd64)
+    else()
+      set(talvane_wheel_platform win32)
+    endif()
+    set(talvane_wheel ${PROJECT_BINARY_DIR}/python/talvane-${PROJECT_VERSION}-py3-none-${talvane_wheel_platform}.whl)
+    set(talvane_python_source ${PROJECT_SOURCE_DIR}/bindings/python)
+    # The DLL as built: stripped already, its debug information in Talvane.dll.debug (src/CMakeLists.txt).
+    add_custom_command(OUTPUT ${talvane_wheel}
+      COMMAND ${TALVANE_PYTHON} ${talvane_python_source}/talvane_build.py --no-sdist
+              --out ${PROJECT_BINARY_DIR}/python $<TARGET_FILE:talvane>
+      DEPENDS talvane ${talvane_python_source}/talvane_build.py ${talvane_python_source}/talvane/__init__.py
+              ${talvane_python_source}/talvane/py.typed ${talvane_python_source}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+      COMMENT "Making the Python wheel talvane-${PROJECT_VERSION}-py3-none-${talvane_wheel_platform}.whl"
+      VERBATIM)
+    add_custom_target(talvane_python_wheel ALL DEPENDS ${talvane_wheel})
+    install(FILES ${talvane_wheel} DESTINATION bindings/python COMPONENT Talvane_Development)
+  else()
+    message(WARNING "Talvane: no python3, so the zip carries no Python wheel")
+  endif()
+endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_DEB_COMPONENT_INSTALL ON)

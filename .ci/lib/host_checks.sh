@@ -49,11 +49,13 @@ major=${version%%.*}
 
 # check_package ARCHIVE LIST TOP: the archive (or folder) holds exactly the
 # files that tests/consumer/package/LIST.txt names, under the folder TOP;
-# LIBDIR, when set, is what the list's @LIBDIR@ stands for (lib otherwise).
+# LIBDIR, when set, is what the list's @LIBDIR@ stands for (lib otherwise),
+# and PYTHON_PLATFORM what @PYTHON_PLATFORM@ does (a Python wheel's platform tag).
 check_package() {
   [ -e "$1" ] || fail "no package $1"
   quiet cmake -DARCHIVE="$1" -DEXPECTED="$source_dir/tests/consumer/package/$2.txt" -DTOP="$3" \
-    -DVERSION="$version" -DLIBDIR="${LIBDIR:-lib}" -P "$source_dir/cmake/check_package.cmake"
+    -DVERSION="$version" -DLIBDIR="${LIBDIR:-lib}" -DPYTHON_PLATFORM="${PYTHON_PLATFORM:-}" \
+    -P "$source_dir/cmake/check_package.cmake"
   echo "   $1: $(tail -n 1 "$work/last.log" | sed 's/^-- [^:]*: //')"
 }
 

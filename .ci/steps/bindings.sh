@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The language bindings in bindings/, each through its own tests, against a
 # Release build of the library and with Debian's own toolchains:
-#   - Python: bindings/python installed offline by pip into a temporary
-#     folder, its unittest suite run by Debian's /usr/bin/python3: once
-#     finding the library through TALVANE_LIBRARY, once with the library
-#     installed inside the package;
+#   - Python: the wheel with the library inside and the source archive,
+#     made by bindings/python/talvane_build.py as docs/packaging.md says;
+#     installed offline as docs/hosts.md says: the wheel by pip in a fresh
+#     venv (its unittest suite run there, with the library inside the
+#     package) and by Debian's pip into a folder, and `pip install
+#     bindings/python` in a fresh venv (the suite run finding the library
+#     through TALVANE_LIBRARY); mypy --strict on the package and its
+#     builder; and the source folder left as it was;
 #   - C#: Talvane.cs and its test program built by mono's mcs and run by
 #     mono: once finding libtalvane.so on LD_LIBRARY_PATH, once finding
 #     no library (what the host is told), once with only libtalvane.so.1
@@ -17,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/packages.sh
-need_packages cmake g++ python3-pip python3-setuptools python3-wheel mono-mcs mono-runtime fpc
+need_packages cmake g++ python3-pip python3-venv mypy mono-mcs mono-runtime fpc
 source .ci/lib/host_checks.sh bindings
 lib=$work/build/bin
 library=libtalvane.so.$major
@@ -37,32 +41,62 @@ quiet cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DTALVANE_BUILD_TES
 quiet cmake --build "$work/build" -j4
 [ -f "$lib/$library" ] || fail "the build made no $lib/$library"
 
-step "Python: pip install bindings/python (offline), unittest with TALVANE_LIBRARY"
-py_version=$(sed -n 's/^version = "\(.*\)"$/\1/p' bindings/python/pyproject.toml)
-[ "$py_version" = "$version" ] || fail "bindings/python/pyproject.toml says version '$py_version', not $version"
+# What pip does as the guides give it, but offline: no index, no folder of
+# wheels the machine may name (PIP_FIND_LINKS).
+pip_offline() { env -u PIP_FIND_LINKS PIP_NO_INDEX=1 "$@"; }
+# loaded_from PYTHON [VAR=VALUE...]: the library file that talvane loads
+# there, run from the work folder (so that the package is the installed one).
+loaded_from() {
+  local interpreter=$1
+  shift
+  (cd "$work" && env -u TALVANE_LIBRARY -u LD_LIBRARY_PATH "$@" "$interpreter" -c \
+    'import sys, talvane; talvane.load(sys.argv[1]).close(); print(talvane.__file__, talvane._library._name)' "$example")
+}
+tests=$source_dir/bindings/python/tests
+# Nothing of a build or an install may stay in the source folder.
+python_source_state() { find bindings/python -printf '%p %s %T@\n' | sort; }
+python_source_before=$(python_source_state)
+
+step "Python: the wheel and the source archive, by the command of docs/packaging.md"
 grep -qxF "__version__ = \"$version\"" bindings/python/talvane/__init__.py \
   || fail "bindings/python/talvane/__init__.py does not say __version__ = \"$version\""
-# pip builds in the folder it is given: a copy, so the source tree stays clean.
-cp -r bindings/python "$work/python-source"
-pip_install=("$python" -m pip install --no-build-isolation --no-index --disable-pip-version-check --target)
-quiet "${pip_install[@]}" "$work/python" "$work/python-source"
-# Run from the work folder, so that the package imported is the installed one.
-tests=$source_dir/bindings/python/tests
-imported=$(cd "$work" && PYTHONPATH=$work/python "$python" -c 'import talvane; print(talvane.__file__)')
-[ "$imported" = "$work/python/talvane/__init__.py" ] || fail "the tests would import talvane from $imported"
-(cd "$work" && quiet env PYTHONPATH="$work/python" TALVANE_LIBRARY="$lib/$library" "$python" -m unittest discover -s "$tests")
+quiet "$python" bindings/python/talvane_build.py --strip strip --out "$work/dist" "$work/build"
+wheel=$work/dist/talvane-$version-py3-none-linux_x86_64.whl
+for made in "$wheel" "$work/dist/talvane-$version.tar.gz"; do
+  [ -f "$made" ] || fail "talvane_build.py made no $made: $(ls "$work/dist")"
+done
+echo "   $(ls "$work/dist" | tr '\n' ' ')"
+
+step "Python: the wheel installed by pip in a fresh venv, unittest with the library inside the package"
+quiet "$python" -m venv "$work/venv"
+quiet pip_offline "$work/venv/bin/pip" install "$wheel"
+site=$("$work/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("platlib"))')
+[ "$(loaded_from "$work/venv/bin/python")" = "$site/talvane/__init__.py $site/talvane/$library" ] \
+  || fail "the venv's talvane did not load the library inside it: $(loaded_from "$work/venv/bin/python")"
+(cd "$work" && quiet env -u TALVANE_LIBRARY -u LD_LIBRARY_PATH "$work/venv/bin/python" -m unittest discover -s "$tests")
 passed
 
-step "Python: the library installed inside the package, found beside it"
-cp "$lib/$library" "$work/python-source/talvane/"
-quiet "${pip_install[@]}" "$work/python-bundled" "$work/python-source"
-[ -f "$work/python-bundled/talvane/$library" ] || fail "pip did not install $library with the package"
-loaded=$(cd "$work" && env -u TALVANE_LIBRARY PYTHONPATH="$work/python-bundled" "$python" -c \
-  'import sys, talvane; talvane.load(sys.argv[1]).close(); print(talvane._library._name)' "$example")
-[ "$loaded" = "$work/python-bundled/talvane/$library" ] || fail "the package loaded $loaded, not the library beside it"
-(cd "$work" && quiet env -u TALVANE_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$work/python-bundled" \
-  "$python" -m unittest discover -s "$tests")
+step "Python: the wheel installed by Debian's pip into a folder (--target)"
+quiet pip_offline "$python" -m pip install --target "$work/python-target" "$wheel"
+target=$work/python-target/talvane
+[ "$(loaded_from "$python" PYTHONPATH="$work/python-target")" = "$target/__init__.py $target/$library" ] \
+  || fail "talvane in $work/python-target did not load the library inside it"
+echo "   $target/$library"
+
+step "Python: pip install bindings/python in a fresh venv, unittest with TALVANE_LIBRARY"
+quiet "$python" -m venv "$work/venv-source"
+quiet pip_offline "$work/venv-source/bin/pip" install bindings/python
+site=$("$work/venv-source/bin/python" -c 'import sysconfig; print(sysconfig.get_path("purelib"))')
+[ ! -e "$site/talvane/$library" ] || fail "pip install bindings/python installed a library with the package"
+(cd "$work" && quiet env -u LD_LIBRARY_PATH TALVANE_LIBRARY="$lib/$library" "$work/venv-source/bin/python" \
+  -m unittest discover -s "$tests")
 passed
+
+step "Python: the type hints hold (mypy --strict), and the source folder is as it was"
+quiet "$python" -m mypy --strict --no-incremental --cache-dir=/dev/null bindings/python/talvane bindings/python/talvane_build.py
+[ "$(python_source_state)" = "$python_source_before" ] || fail "building and installing changed bindings/python:
+$(diff <(echo "$python_source_before") <(python_source_state))"
+echo "   mypy: $(tail -n 1 "$work/last.log")"
 
 step "C#: Talvane.cs and its tests, built by mcs and run by mono"
 mkdir "$work/csharp"

@@ -3,7 +3,8 @@
 # with MinGW-w64, run the whole suite under Wine (headless, in Wine
 # prefixes of this run's own, removed afterwards), make the release zip and
 # check that it holds exactly the files it should (tests/consumer/package/
-# windows.txt), with a stripped DLL that names its debug information file.
+# windows.txt), with a stripped DLL that names its debug information file,
+# and a Python wheel of the DLL's platform that carries the DLL as built.
 # Then, against the unpacked zip, as a Windows developer gets it:
 #   - the zip's sample host, examples/host.c, built with the MinGW line
 #     that examples/README.txt gives and run as it says;
@@ -26,7 +27,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   apt-get update -qq
 fi
 need_packages cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 pkgconf \
-  llvm-14 lld-14 clang-14
+  llvm-14 lld-14 clang-14 python3
 source .ci/lib/host_checks.sh windows
 
 # cmake/wine-run.sh makes its 32-bit and 64-bit prefixes under TMPDIR:
@@ -127,10 +128,11 @@ msvc_hosts() {
 host_exe=.exe
 host_runtime_list=runtime-windows
 
-# one_windows PRESET ZIP_SUFFIX TOOLCHAIN MINGW MSVC_TARGET DLLTOOL_MACHINE
+# one_windows PRESET ZIP_SUFFIX TOOLCHAIN MINGW MSVC_TARGET DLLTOOL_MACHINE PYTHON_PLATFORM
 one_windows() {
   preset=$1
-  local zip=Talvane-$version-$2 toolchain=$source_dir/cmake/$3 root tool_version
+  local zip=Talvane-$version-$2 toolchain=$source_dir/cmake/$3 root tool_version wheel
+  local PYTHON_PLATFORM=$7  # the wheel's tag in the zip's listing
   mingw=$4
   step "cmake --workflow --preset $preset (configure, build, the whole suite under Wine, package)"
   timed "the $preset workflow" cmake --workflow --preset "$preset" --fresh
@@ -149,6 +151,13 @@ one_windows() {
   "$mingw-objdump" -h "$root/bin/Talvane.dll.debug" | grep -qF ".debug_info" \
     || fail "the zip's Talvane.dll.debug holds no debug information"
   ! "$mingw-objdump" -h "$root/bin/Talvane.dll" | grep -qF ".debug_info" || fail "the zip's Talvane.dll is not stripped"
+  wheel=$root/bindings/python/talvane-$version-py3-none-$PYTHON_PLATFORM.whl
+  /usr/bin/python3 -c 'import sys, zipfile
+wheel = zipfile.ZipFile(sys.argv[1])
+sys.exit(wheel.read("talvane/Talvane.dll") != open(sys.argv[2], "rb").read()
+         or "Tag: py3-none-" + sys.argv[3] not in wheel.read(sys.argv[4] + ".dist-info/WHEEL").decode())' \
+    "$wheel" "build/$preset/bin/Talvane.dll" "$PYTHON_PLATFORM" "talvane-$version" \
+    || fail "$(basename "$wheel") does not carry build/$preset/bin/Talvane.dll, tagged $PYTHON_PLATFORM"
 
   timed "the sample host of $preset" sample_host "$root"
   timed "the MinGW hosts of $preset" host_matrix "$work/mingw-$preset" "$root" "$root/bin" mingw_run_host \
@@ -157,8 +166,8 @@ one_windows() {
 }
 
 host_cc=(i686-w64-mingw32-gcc-posix)
-one_windows windows win32 mingw-i686.cmake i686-w64-mingw32 i686-pc-windows-msvc i386
+one_windows windows win32 mingw-i686.cmake i686-w64-mingw32 i686-pc-windows-msvc i386 win32
 host_cc=(x86_64-w64-mingw32-gcc-posix)
-one_windows windows64 win64 mingw-x86_64.cmake x86_64-w64-mingw32 x86_64-pc-windows-msvc i386:x86-64
+one_windows windows64 win64 mingw-x86_64.cmake x86_64-w64-mingw32 x86_64-pc-windows-msvc i386:x86-64 win_amd64
 
 echo "windows: both DLLs passed their suites; their zips served MinGW and Visual C++ hosts that printed '$expected'"

@@ -6,9 +6,16 @@ Run with the package importable and the library findable, for example:
         python3 -m unittest discover -s bindings/python/tests
 """
 
+import copy
 import ctypes
+import ctypes.util
+import errno
+import json
 import os
 import pathlib
+import pickle
+import pydoc
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,7 +30,7 @@ def long_text(length):
     return bytes(65 + (i * 7 + length) % 26 for i in range(length))
 
 
-FIRST = talvane.FIRST_CAPACITY
+FIRST = talvane._FIRST_CAPACITY
 # Around each point where the copy of a text fills its buffer exactly.
 LONG_LENGTHS = [0, 1, FIRST - 2, FIRST - 1, FIRST, FIRST + 1, 2 * FIRST - 1, 2 * FIRST, 4 * FIRST + 3, 100_000]
 
@@ -62,6 +69,38 @@ def tearDownModule():
 
 def fixture(name="texts.txt"):
     return os.path.join(folder.name, name)
+
+
+# A child interpreter that imports talvane from the folder in argv[1], runs
+# `code` (with `path` from argv[2]), and prints the outcome as JSON: what it
+# printed itself, or the exception it raised.
+CHILD = """
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import talvane
+path = sys.argv[2]
+try:
+    exec(sys.argv[3])
+    print(json.dumps(None))
+except Exception as error:
+    print(json.dumps({"type": type(error).__module__ + "." + type(error).__qualname__,
+                      "oserror": isinstance(error, OSError), "message": str(error)}))
+"""
+
+
+def run_child(code, package_folder=None, **environment):
+    """Runs `code` in a fresh interpreter; environment values of None remove a variable."""
+    package_folder = package_folder or os.path.dirname(os.path.dirname(os.path.abspath(talvane.__file__)))
+    env = dict(os.environ)
+    for name, value in environment.items():
+        env.pop(name, None) if value is None else env.__setitem__(name, value)
+    return subprocess.run([sys.executable, "-c", CHILD, package_folder, fixture(), code],
+                          env=env, capture_output=True, text=True, timeout=60)
+
+
+def child_outcome(test, run):
+    test.assertEqual(run.returncode, 0, run.stderr)
+    return json.loads(run.stdout.splitlines()[-1])
 
 
 class Lookups(unittest.TestCase):
@@ -118,6 +157,12 @@ class Lookups(unittest.TestCase):
                          (c.c_int32, [c.c_void_p, c.c_char_p, c.c_uint32, c.c_char_p, c.c_uint32, c.c_char_p]))
         self.assertEqual((library.ReleaseTalvane.restype, library.ReleaseTalvane.argtypes), (None, [c.c_void_p]))
 
+    def test_sections_as_bytes_like_objects(self):
+        for section in [b"Menu", bytearray(b"Menu"), memoryview(b"Menu"), memoryview(b"xMenux")[1:5]]:
+            with self.subTest(section=section):
+                self.assertEqual(self.table.get(section, 1), b"Open")
+                self.assertEqual(self.table.text(section, 1), "Open")
+
     def test_bad_arguments_are_refused(self):
         for section, id, error in [
             (1, 1, TypeError),
@@ -159,30 +204,83 @@ class Loading(unittest.TestCase):
             with self.subTest(path=path), talvane.load(path) as table:
                 self.assertEqual(table.get("Menu", 1), b"Open")
 
-    def test_a_file_that_does_not_load_raises_oserror_naming_it(self):
-        for path in [os.path.join(folder.name, "missing.txt"), folder.name]:
+    def test_a_file_that_does_not_load_raises_oserror_with_its_reason(self):
+        # The message is what a traceback prints after the class name; a
+        # missing file is a FileNotFoundError, as open() raises.
+        missing = os.path.join(folder.name, "missing.txt")
+        cases = [
+            (missing, FileNotFoundError, errno.ENOENT, os.strerror(errno.ENOENT)),
+            (folder.name, IsADirectoryError, errno.EISDIR, "a folder"),
+        ]
+        if os.name == "posix":
+            huge = os.path.join(folder.name, "4-GiB.txt")
+            with open(huge, "wb") as file:
+                file.truncate(1 << 32)  # sparse: no disk is used
+            self.addCleanup(os.remove, huge)
+            cases += [
+                (os.path.join(fixture(), "below-a-file.txt"), NotADirectoryError, errno.ENOTDIR, None),
+                (os.devnull, OSError, None, "not a regular file"),
+                (huge, OSError, errno.EFBIG, "4 GiB or more"),
+            ]
+        for path, kind, number, words in cases:
             with self.subTest(path=path):
-                with self.assertRaises(OSError) as raised:
+                with self.assertRaises(kind) as raised:
                     talvane.load(path)
-                self.assertIn(repr(path), str(raised.exception))
-                self.assertEqual(raised.exception.filename, path)
+                error = raised.exception
+                self.assertEqual(error.filename, path)
+                if number is not None:
+                    self.assertEqual(error.errno, number)
+                self.assertIn(repr(path), str(error))
+                self.assertIn(words or os.strerror(number), str(error))
+                self.assertNotIn("None", str(error))
+        with self.assertRaises(FileNotFoundError) as raised:
+            talvane.load(pathlib.Path(missing))
+        self.assertEqual(raised.exception.filename, missing)
 
     def test_a_null_byte_in_the_path_is_refused(self):
         with self.assertRaises(ValueError):
             talvane.load(fixture() + "\0.txt")
 
-    def test_a_library_that_does_not_load_is_named(self):
+
+
+class FindingTheLibrary(unittest.TestCase):
+    """Each case in a fresh interpreter: the library is found once, at the first load()."""
+
+    def assertLibraryError(self, outcome, *words):
+        self.assertIsNotNone(outcome, "the table loaded")
+        self.assertEqual(outcome["type"], "talvane.LibraryError")
+        self.assertFalse(outcome["oserror"], "except OSError would take it for a file that does not load")
+        for word in words:
+            self.assertIn(word, outcome["message"])
+
+    def test_a_named_library_that_does_not_load_is_named(self):
         missing = os.path.join(folder.name, "no-such-library.so")
-        environment = dict(os.environ, TALVANE_LIBRARY=missing, PYTHONPATH=os.pathsep.join(sys.path))
-        run = subprocess.run([sys.executable, "-c", f"import talvane; talvane.load({fixture()!r})"],
-                             env=environment, capture_output=True, text=True)
-        self.assertNotEqual(run.returncode, 0)
-        self.assertIn("OSError", run.stderr)
-        self.assertIn(repr(missing), run.stderr)
+        outcome = child_outcome(self, run_child("talvane.load(path)", TALVANE_LIBRARY=missing))
+        self.assertLibraryError(outcome, "TALVANE_LIBRARY", repr(missing))
+
+    def test_a_library_that_is_not_talvane_is_named_with_what_it_lacks(self):
+        other = ctypes.util.find_library("c") or "kernel32.dll"
+        outcome = child_outcome(self, run_child("talvane.load(path)", TALVANE_LIBRARY=other))
+        self.assertLibraryError(outcome, repr(other), "InitTalvane", "not the Talvane library")
+
+    def test_a_library_not_found_tells_where_it_was_looked_for(self):
+        # The package without a library beside it, and nothing on the search path.
+        with tempfile.TemporaryDirectory() as packages:
+            package = os.path.join(packages, "talvane")
+            shutil.copytree(os.path.dirname(talvane.__file__), package,
+                            ignore=shutil.ignore_patterns(talvane.LIBRARY_NAME, "__pycache__"))
+            outcome = child_outcome(self, run_child("talvane.load(path)", packages, TALVANE_LIBRARY=None,
+                                                    LD_LIBRARY_PATH=None, PATH=os.defpath))
+        if outcome is None:
+            self.skipTest(f"this system finds a {talvane.LIBRARY_NAME} of its own")
+        self.assertLibraryError(outcome, talvane.LIBRARY_NAME, "TALVANE_LIBRARY", os.path.join(package, talvane.LIBRARY_NAME),
+                                "search path")
 
 
 class Closing(unittest.TestCase):
     def test_close_twice_and_lookups_after_close(self):
+        with self.assertRaises(ValueError):  # one made directly holds nothing
+            talvane.Table().get("Menu", 1)
         table = talvane.load(fixture())
         self.assertFalse(table.closed)
         table.close()
@@ -198,6 +296,39 @@ class Closing(unittest.TestCase):
             self.assertEqual(table.get("Menu", 1), b"Open")
         self.assertTrue(table.closed)
         table.close()
+        with self.assertRaises(ValueError):  # as a closed file does
+            with table:
+                pass
+
+    def test_a_table_refuses_to_be_copied_or_pickled(self):
+        # A copy would share the handle: once the original is released, a
+        # lookup on the copy would read freed memory, and the copy's own
+        # release would free it twice. In a child, which such a fault kills.
+        code = """
+import copy, pickle
+table = talvane.load(path)
+ways = {"copy": copy.copy, "deepcopy": copy.deepcopy}
+ways.update({f"pickle {n}": lambda t, n=n: pickle.dumps(t, n) for n in range(pickle.HIGHEST_PROTOCOL + 1)})
+refused = {}
+for name, way in ways.items():
+    try:
+        made = way(table)
+    except TypeError as error:
+        refused[name] = str(error)
+        continue
+    table.close()
+    print(name, "made", made, "then found", made.text("Menu", 1), flush=True)
+    made.close()
+print(json.dumps(refused))
+table.close()
+"""
+        run = run_child(code)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        refused = json.loads(run.stdout.splitlines()[0])
+        self.assertEqual(len(refused), pickle.HIGHEST_PROTOCOL + 3, run.stdout)
+        for name, message in refused.items():
+            with self.subTest(way=name):
+                self.assertIn("talvane.Table", message)
 
 
 class Threads(unittest.TestCase):
@@ -246,15 +377,34 @@ class Threads(unittest.TestCase):
         table.close()
         self.assertEqual(watch.lookups_running_at_release, [0])
 
+    def test_close_while_two_lookups_run_releases_once(self):
+        # The last lookup out releases, not each one that leaves after close().
+        table = talvane.load(fixture())
+        watch = WatchedLibrary(table._library, hold=2)
+        table._library = watch
+        results = []
+        lookups = [threading.Thread(target=lambda: results.append(table.get("Menu", 1))) for _ in range(2)]
+        for lookup in lookups:
+            lookup.start()
+        self.assertTrue(watch.inside.wait(10))
+        table.close()
+        self.assertEqual(watch.lookups_running_at_release, [])
+        watch.go_on.set()
+        for lookup in lookups:
+            lookup.join()
+        self.assertEqual(results, [b"Open", b"Open"])
+        self.assertEqual(watch.lookups_running_at_release, [0])
+
 
 class WatchedLibrary:
-    """Passes calls on to the library. The first lookup waits, once inside, until go_on is set;
-    each release notes how many lookups were running then."""
+    """Passes calls on to the library. The first `hold` lookups wait inside until go_on is set
+    (inside is set once all of them are in); each release notes how many lookups were running then."""
 
-    def __init__(self, library):
+    def __init__(self, library, hold=1):
         self._library = library
         self._lock = threading.Lock()
         self._running = 0
+        self._to_hold = hold
         self.inside = threading.Event()
         self.go_on = threading.Event()
         self.lookups_running_at_release = []
@@ -262,9 +412,13 @@ class WatchedLibrary:
     def GetResourceString(self, *arguments):
         with self._lock:
             self._running += 1
+            held = self._to_hold > 0
+            if held:
+                self._to_hold -= 1
+                if not self._to_hold:
+                    self.inside.set()
         try:
-            if not self.inside.is_set():
-                self.inside.set()
+            if held:
                 self.go_on.wait(10)
             return self._library.GetResourceString(*arguments)
         finally:
@@ -275,6 +429,29 @@ class WatchedLibrary:
         with self._lock:
             self.lookups_running_at_release.append(self._running)
         self._library.ReleaseTalvane(handle)
+
+
+class Documentation(unittest.TestCase):
+    def test_every_public_name_has_a_docstring(self):
+        names = [(name, getattr(talvane, name)) for name in talvane.__all__]
+        names += [(f"Table.{name}", value) for name, value in vars(talvane.Table).items()
+                  if not name.startswith("_") or name in ("__enter__", "__exit__")]
+        for name, value in names:
+            with self.subTest(name=name):
+                self.assertTrue(callable(value) or isinstance(value, property), name)
+                self.assertTrue((value.__doc__ or "").strip(), f"{name} has no docstring")
+
+    def test_help_shows_load_and_no_constructor_of_handles(self):
+        # No "Table(library, handle, ...)" under the class: a table comes from load().
+        shown = pydoc.render_doc(talvane, renderer=pydoc.plaintext)
+        self.assertIn("\n    load(path", shown)
+        self.assertNotRegex(shown, r"\|  Table\(")
+        self.assertNotIn("__init__", shown[shown.index("class Table"):shown.index("FUNCTIONS")])
+
+    def test_the_package_says_it_has_type_hints(self):
+        self.assertTrue(pathlib.Path(talvane.__file__).with_name("py.typed").is_file())
+        self.assertIn("return", talvane.load.__annotations__)
+        self.assertIn("return", talvane.Table.get.__annotations__)
 
 
 if __name__ == "__main__":
