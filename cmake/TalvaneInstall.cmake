@@ -114,6 +114,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(TALVANE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH talvane_pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" talvane_pc_up "${talvane_pc_up}")
   set(TALVANE_PC_PREFIX "\${pcfiledir}/${talvane_pc_up}")
 endif()
 get_target_property(TALVANE_PC_LIBRARY talvane OUTPUT_NAME)  # Talvane on Windows

@@ -3,7 +3,8 @@
 # with MinGW-w64, run the whole suite under Wine (headless, in Wine
 # prefixes of this run's own, removed afterwards), make the release zip and
 # check that it holds exactly the files it should (tests/consumer/package/
-# windows.txt), with a stripped DLL that names its debug information file.
+# windows.txt), with a stripped DLL that names its debug information file,
+# and documents whose every relative link resolves in the zip.
 # Then, against the unpacked zip, as a Windows developer gets it:
 #   - the zip's sample host, examples/host.c, built with the MinGW line
 #     that examples/README.txt gives and run as it says;
@@ -26,7 +27,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   apt-get update -qq
 fi
 need_packages cmake g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 pkgconf \
-  llvm-14 lld-14 clang-14
+  llvm-14 lld-14 clang-14 python3
 source .ci/lib/host_checks.sh windows
 
 # cmake/wine-run.sh makes its 32-bit and 64-bit prefixes under TMPDIR:
