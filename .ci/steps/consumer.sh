@@ -12,8 +12,9 @@
 #      lintian (no error; no warning but those cmake/TalvanePackage.cmake
 #      explains), the library depending on the C library alone; their
 #      talvane.pc passing no -I or -L for the system's folders.
-#   Every package and installed tree: each relative link of each document
-#   resolves in it (check_package, check_links; cpack checks its own too).
+#   Every package and installed tree, and the source tree: each relative
+#   link of each document resolves in it (check_package, check_links; cpack
+#   checks its own packages too).
 #   4. The host project in tests/consumer/host, copied out of the source
 #      tree, built against the installed prefix (CMake package, pkg-config,
 #      a plain compiler line) and with Talvane's source as a subproject,
@@ -30,6 +31,10 @@ need_packages cmake g++ pkgconf dpkg-dev lintian groff-base python3
 source .ci/lib/host_checks.sh consumer
 prefix=$work/prefix
 build=$work/build
+
+step "every relative link of the source tree's documents"
+mapfile -t pages < <(git ls-files '*.md')
+check_links "${pages[@]}"
 
 step "the plain build: cmake -S . -B B && cmake --build B"
 quiet cmake -S . -B "$build"
