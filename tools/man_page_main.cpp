@@ -148,8 +148,8 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
          ".PP\nThe guide to the file format:\n.IR ";
   WriteRoff(out, format_guide);
   // A relative place is one in a package that may be unpacked anywhere.
-  if (!format_guide.starts_with('/')) out << "\nin the folder where Talvane was unpacked";
-  out << " ,\nand, beside it, translation.md, on working with translation tools.\n";
+  out << (format_guide.starts_with('/') ? " ," : "\nin the folder where Talvane was unpacked,");
+  out << "\nand, beside it, translation.md, on working with translation tools.\n";
 }
 
 }  // namespace
