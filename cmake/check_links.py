@@ -185,10 +185,10 @@ def main(arguments):
     for message in broken:
         print(message, file=sys.stderr)
     if broken:
-        print(f"check_links: {len(broken)} of {checked} relative links in {pages} documents do not resolve",
+        print(f"check_links: {len(broken)} of {checked} relative links in {pages} document(s) do not resolve",
               file=sys.stderr)
         return 1
-    print(f"check_links: {checked} relative links in {pages} documents, all resolve")
+    print(f"check_links: {checked} relative links in {pages} document(s), all resolve")
     return 0
 
 
