@@ -5,7 +5,8 @@
 //   talvane_man FORMAT_GUIDE > talvane.1
 //
 // FORMAT_GUIDE is where the format guide (docs/format.md) is installed,
-// for SEE ALSO to name.
+// for SEE ALSO to name: an absolute path, or one relative to the top
+// folder of a package that may be unpacked anywhere.
 //
 // The page has the sections a reader of man pages looks for: NAME,
 // SYNOPSIS, DESCRIPTION (one subsection a command, with its options),
@@ -146,7 +147,9 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
          ".BR msgfmt (1),\nwhose \\-\\-check compares placeholders of translations as talvane compare does.\n"
          ".PP\nThe guide to the file format:\n.IR ";
   WriteRoff(out, format_guide);
-  out << " ,\nand, beside it, translation.md, on working with translation tools.\n";
+  // A relative place is one in a package that may be unpacked anywhere.
+  out << (format_guide.starts_with('/') ? " ," : "\nin the folder where Talvane was unpacked,");
+  out << "\nand, beside it, translation.md, on working with translation tools.\n";
 }
 
 }  // namespace
