@@ -83,6 +83,8 @@ std::string XmlEscaped(std::string_view text) {
       escaped += "&amp;";
     } else if (c == '<') {
       escaped += "&lt;";
+    } else if (c == '>') {
+      escaped += "&gt;";  // "]]>" may not stand in text
     } else {
       escaped += c;
     }
