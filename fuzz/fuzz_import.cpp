@@ -11,6 +11,7 @@
 //   - no entry is there that the base does not have;
 // and the exit status is 1 exactly when some unit matches no entry.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,14 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvane_fuzz::LoadResource(base_bytes, base.get());
   talvane_fuzz::LoadResource(run.out, result.get());
 
-  // Each unit to the entry it names.
+  // Each unit to the entry it names: the section as the encoding spells
+  // it (folded as the library folds it), or where the base spells it
+  // otherwise, as the export writes it.
+  std::map<std::string, std::string> exported;  // UTF-8 form: the base's bytes
+  for (const talvane_cli::ResourceEntry& entry : base->entries) {
+    std::string utf8 = encoding.ToUtf8(entry.section);
+    std::string again;
+    if (encoding.Encode(utf8, &again) || again != entry.section) exported.emplace(std::move(utf8), entry.section);
+  }
   std::vector<const Unit*> unit_of(base->entries.size(), nullptr);
   bool unmatched = false;
   for (const Unit& unit : *units) {
     const auto name = unit.context ? talvane_cli::ParseContext(*unit.context) : std::nullopt;
     const talvane_cli::ResourceEntry* entry = nullptr;
     std::string section;
-    if (name && !encoding.Encode(name->section, &section)) entry = base->Find(section, name->id);
+    if (name && exported.count(name->section) != 0) entry = base->Find(exported[name->section], name->id);
+    if (name && entry == nullptr && !encoding.Encode(name->section, &section)) entry = base->Find(section, name->id);
     if (entry == nullptr) {
       unmatched = true;
       continue;
