@@ -93,7 +93,10 @@ memcheck build/dev/bin/talvane_file_layer_tests
 memcheck build/dev/bin/talvane_syscall_tests
 memcheck build/dev/bin/talvane_fuzz_load_replay fuzz/corpus/load
 memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
-for target in po xliff import roundtrip report; do
+# The tool's readers too. Not import and roundtrip: their iconv opens its
+# converters with dlopen, where valgrind finds fault with the dynamic
+# loader's own string compares; the sanitizer build replays them.
+for target in po xliff report; do
   memcheck build/dev/bin/talvane_fuzz_${target}_replay fuzz/corpus/$target
 done
 
