@@ -137,12 +137,27 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
   std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
   std::unordered_set<KeyCode> omitted;
+  // A section name that the encoding spells otherwise than the base does
+  // (CP932 has two spellings of some characters) is found by the name the
+  // export gave it, its UTF-8 form.
+  std::unordered_map<std::string, std::string_view> respelt;  // that form: the base's bytes
+  if (!encoding->is_utf8()) {
+    const std::string* last = nullptr;
+    for (const ResourceEntry& entry : base->entries) {
+      if (last != nullptr && *last == entry.section) continue;
+      last = &entry.section;
+      std::string utf8 = encoding->ToUtf8(entry.section);
+      std::string again;
+      if (encoding->Encode(utf8, &again) || again != entry.section) respelt.emplace(std::move(utf8), entry.section);
+    }
+  }
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = nullptr;
     if (name) {
+      if (const auto it = respelt.find(name->section); it != respelt.end()) entry = base->Find(it->second, name->id);
       std::string section;
-      if (!encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
+      if (entry == nullptr && !encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
     }
     if (entry == nullptr) {
       context.err << file_name << ':' << unit.line << ": warning: ";

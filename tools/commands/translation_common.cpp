@@ -31,6 +31,40 @@ std::string HexByte(unsigned char byte) {
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
 }
 
+namespace {
+
+// The format cuts a line at bytes ("[", "]", "=") that a multi-byte or
+// stateful encoding may also use inside a character (CP932 and GB18030 as
+// a second byte, ISO-2022-JP anywhere). A file whose characters all decode
+// may still have a section name or a text that, cut out, is no whole
+// characters: refused, as no translation file could name or carry it.
+// (UTF-8 and the single-byte encodings cannot be cut so.)
+bool EntriesAreWholeCharacters(Context& context, FileSource& source, const ResourceEncoding& encoding,
+                               const ResourceFile& file) {
+  if (encoding.is_utf8()) return true;
+  std::string ignored;
+  for (const ResourceEntry& entry : file.entries) {
+    if (encoding.Decode(entry.text, &ignored)) {
+      ReportFileError(context, source.name(), file.LineNumberOf(entry), file.TextColumnOf(entry),
+                      "the text after the first '=' is not whole characters of " + encoding.name() +
+                          " on its own: that '=' is a byte of a character");
+      return false;
+    }
+    if (encoding.Decode(entry.section, &ignored)) {
+      std::size_t header = entry.line_index;
+      while (header > 0 && file.lines[header].role != LineRole::kHeader) --header;
+      ReportFileError(context, source.name(), file.lines[header].number, 0,
+                      "the section name is not whole characters of " + encoding.name() +
+                          " on its own: a byte of a character is read as the header's bracket");
+      return false;
+    }
+    ignored.clear();
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file) {
   if (const auto status = LoadResourceFile(source, file); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -47,7 +81,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
   const std::string_view read = bytes.substr(0, bytes.find('\0'));
   std::string ignored;
   const auto bad = encoding.Decode(read, &ignored);
-  if (!bad) return true;
+  if (!bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
   const FilePosition at = PositionOf(bytes, *bad);
   const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
   if (encoding.is_utf8()) {
