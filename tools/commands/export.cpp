@@ -79,8 +79,7 @@ const Command kExportCommand{
         "cannot be told from none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: "
         "a text with one is refused for XLIFF.",
     .exit_status =
-        "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is "
-        "written).",
+        "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written).",
     .examples = kExamples,
     .run = RunExport,
 };
