@@ -38,10 +38,10 @@ bool ParsedArgs::Has(std::string_view name) const {
 }
 
 std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
-  for (auto it = options.rbegin(); it != options.rend(); ++it) {
-    if (it->first == name) return it->second;
-  }
-  return std::nullopt;
+  const auto last =
+      std::find_if(options.rbegin(), options.rend(), [&](const auto& option) { return option.first == name; });
+  if (last == options.rend()) return std::nullopt;
+  return last->second;
 }
 
 std::optional<std::string> ParseArgs(const std::vector<std::string>& args, const Command& command, ParsedArgs* parsed) {

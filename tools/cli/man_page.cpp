@@ -20,13 +20,17 @@ void WriteRoff(Output& out, std::string_view text) {
   }
 }
 
+void WriteBold(Output& out, std::string_view text) {
+  out << "\\fB";
+  WriteRoff(out, text);
+  out << "\\fR";
+}
+
 // A synopsis with the command in bold and its arguments in roman.
 void WriteSynopsis(Output& out, const Command& command) {
   const std::string synopsis = Synopsis(command);
   const std::size_t name = std::string_view("talvane ").size() + command.name.size();
-  out << "\\fB";
-  WriteRoff(out, std::string_view(synopsis).substr(0, name));
-  out << "\\fR";
+  WriteBold(out, std::string_view(synopsis).substr(0, name));
   WriteRoff(out, std::string_view(synopsis).substr(name));
 }
 
@@ -47,8 +51,9 @@ void WriteTaggedParagraph(Output& out, std::string_view term, std::string_view t
 }  // namespace
 
 void WriteManPage(Output& out, std::string_view version, std::string_view format_guide) {
-  out << ".TH TALVANE 1 \"\" \"Talvane " << version << "\" \"User Commands\"\n"
-      << ".SH NAME\ntalvane \\- ";
+  out << R"(.TH TALVANE 1 "" "Talvane )" << version << R"(" "User Commands")"
+      << "\n.SH NAME\n";
+  WriteRoff(out, "talvane - ");
   WriteRoff(out, kToolSummary);
   out << "\n.SH SYNOPSIS\n.nf\n";
   for (const Command* command : kCommands) {
@@ -56,9 +61,8 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
     out << '\n';
   }
   for (const ToolOption* tool_option : kToolOptions) {
-    out << "\\fBtalvane \\-\\-";
-    WriteRoff(out, tool_option->option.name);
-    out << "\\fR\n";
+    WriteBold(out, "talvane --" + std::string(tool_option->option.name));
+    out << '\n';
   }
   out << ".fi\n"
       << ".SH DESCRIPTION\n"

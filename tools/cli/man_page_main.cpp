@@ -16,7 +16,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: talvane_man FORMAT_GUIDE > talvane.1\n", stderr);
+    talvane_cli::FileOutput err(stderr);
+    err << "usage: talvane_man FORMAT_GUIDE > talvane.1\n";
     return 2;
   }
   talvane_cli::FileOutput out(stdout);
