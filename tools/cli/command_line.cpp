@@ -5,30 +5,16 @@
 namespace talvane_cli {
 namespace {
 
-// The option that `arg` names, as "--name", "--name=..." or its alias
-// "-a", with the value it carries after '=' (or nothing); or null when it
-// names none of `options`. *name is the name it was given by, without
-// "--", for a usage error.
-const Option* Lookup(std::string_view arg, std::span<const Option> options, std::string_view* name,
-                     std::optional<std::string_view>* attached) {
-  if (arg.size() == 2 && arg[0] == '-' && arg[1] != '-') {
-    const auto option =
-        std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.alias == arg[1]; });
-    if (option == options.end()) return nullptr;
-    *name = option->name;
-    return &*option;
-  }
-  arg.remove_prefix(2);
-  const std::size_t equals = arg.find('=');
-  *name = arg.substr(0, equals);
-  if (equals != std::string_view::npos) *attached = arg.substr(equals + 1);
-  const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == *name; });
+// The option whose alias `arg` is ("-o"), or null.
+const Option* AliasOf(std::string_view arg, std::span<const Option> options) {
+  if (arg.size() != 2 || arg[0] != '-' || arg[1] == '-') return nullptr;
+  const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.alias == arg[1]; });
   return option == options.end() ? nullptr : &*option;
 }
 
-bool IsAlias(std::string_view arg, std::span<const Option> options) {
-  return arg.size() == 2 && arg[0] == '-' && arg[1] != '-' &&
-         std::any_of(options.begin(), options.end(), [&](const Option& o) { return o.alias == arg[1]; });
+const Option* Named(std::string_view name, std::span<const Option> options) {
+  const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
+  return option == options.end() ? nullptr : &*option;
 }
 
 }  // namespace
@@ -51,7 +37,8 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, const
     // Options are "--name", or an alias the command declares: "-1" is an
     // id, "-x" a section.
     const bool long_form = arg.size() >= 2 && arg[0] == '-' && arg[1] == '-';
-    if (options_ended || (!long_form && !IsAlias(arg, command.options))) {
+    const Option* option = long_form ? nullptr : AliasOf(arg, command.options);
+    if (options_ended || (!long_form && option == nullptr)) {
       parsed->positionals.push_back(arg);
       continue;
     }
@@ -59,10 +46,17 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, const
       options_ended = true;
       continue;
     }
-    std::string_view name;
-    std::optional<std::string_view> attached;
-    const Option* option = Lookup(arg, command.options, &name, &attached);
-    if (option == nullptr) return "unknown option '--" + std::string(name) + "'";
+    // The name it goes by in a usage error: "--output" for "-o" too.
+    std::string_view name = option != nullptr ? option->name : std::string_view(arg).substr(2);
+    std::optional<std::string_view> attached;  // "--name=VALUE"
+    if (option == nullptr) {
+      if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+        attached = name.substr(equals + 1);
+        name = name.substr(0, equals);
+      }
+      option = Named(name, command.options);
+      if (option == nullptr) return "unknown option '--" + std::string(name) + "'";
+    }
     if (!option->takes_value()) {
       if (attached) return "option '--" + std::string(name) + "' takes no value";
       parsed->options.emplace_back(name, std::string());
