@@ -44,6 +44,41 @@
 namespace talvane_cli {
 namespace {
 
+constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
+constexpr std::array<Option, 3> kOptions{{
+    {.name = "strict", .help = "notes fail the comparison too."},
+    {.name = "quiet", .help = "print only the summary of each translation."},
+    {.name = "format", .value = "text|json", .help = "as for check."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane compare en.txt de.txt fr.txt",
+     "Reports, for each translation, the entries it lacks or adds and the texts whose placeholders differ from "
+     "en.txt."},
+}};
+
+}  // namespace
+
+int RunCompare(Context& context, const ParsedArgs& parsed);
+
+const Command kCompareCommand{
+    .name = "compare",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Compare each TRANSLATION with BASE, entry by entry as the library matches them: entries of BASE that a "
+        "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ "
+        "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
+        "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
+        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
+        "header of the translation that is not read as one comes with a note, when it makes entries missing. "
+        "Remarks with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
+    .exit_status = "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded.",
+    .examples = kExamples,
+    .run = RunCompare,
+};
+
+namespace {
+
 using talvane::StringTable;
 
 // An entry that the table kept, where it was written.
@@ -360,12 +395,11 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
 
 }  // namespace
 
-int RunCompare(Context& context, const std::vector<std::string>& args) {
-  static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "TRANSLATION"};
-  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args);
-  if (!command) return kExitFailure;
-  const std::vector<std::string>& files = command->args.positionals;
-  Diagnostics& diagnostics = command->diagnostics;
+int RunCompare(Context& context, const ParsedArgs& parsed) {
+  auto report = ParseDiagnostics(context, parsed);
+  if (!report) return kExitFailure;
+  const std::vector<std::string>& files = parsed.positionals;
+  Diagnostics& diagnostics = *report;
 
   FileSource base_source(files[0], context.files, context.in);
   LoadedFile base;

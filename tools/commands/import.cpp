@@ -26,8 +26,57 @@
 namespace talvane_cli {
 namespace {
 
-constexpr std::array<KnownOption, 4> kOptions{
-    {{"output", true}, {"fuzzy", false}, {"untranslated", true}, {"encoding", true}}};
+constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "FILE", .shown = "FILE.po|FILE.xlf"}}};
+constexpr std::array<Option, 4> kOptions{{
+    {.name = "output",
+     .alias = 'o',
+     .value = "OUT",
+     .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
+    {.name = "fuzzy",
+     .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+    {.name = "untranslated",
+     .value = "base|omit",
+     .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
+             "keeps BASE's text (base, the default), or its line is left out with the dead lines of its key (omit), "
+             "so the program's default shows."},
+    {.name = "encoding",
+     .value = "ENC",
+     .help = "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC "
+             "cannot represent is refused."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane import en.txt de.po -o de.txt",
+     "Writes de.txt laid out line for line like en.txt, each entry's text replaced by its translation from de.po; "
+     "an existing de.txt is replaced only once the whole file is written."},
+}};
+
+}  // namespace
+
+int RunImport(Context& context, const ParsedArgs& parsed);
+
+const Command kImportCommand{
+    .name = "import",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Write BASE again, every line as it is (headers, notes, blank lines, dead lines, line ends, ids as written), "
+        "except that each live entry's text (the bytes after its first '=') becomes its unit's translation. Units "
+        "are matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units "
+        "that match no entry of BASE are reported on standard error with their line, and not written. PO is read as "
+        "gettext reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, "
+        "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
+        "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
+        "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
+        "a NUL is refused at FILE:LINE.",
+    .exit_status =
+        "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file "
+        "that could not be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold "
+        "(nothing is written, and an existing OUT is left as it was).",
+    .examples = kExamples,
+    .run = RunImport,
+};
+
+namespace {
 
 // A unit of either format, as the import needs it.
 struct ImportUnit {
@@ -61,29 +110,25 @@ std::string_view Describe(char c) {
 
 }  // namespace
 
-int RunImport(Context& context, const std::vector<std::string>& raw_args) {
-  static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "FILE"};
-  const auto parsed = ParseCommand(context, {kImportSynopsis, kOptions, kPositionals}, WithLongOutputOption(raw_args));
-  if (!parsed) return kExitFailure;
-  const auto output = parsed->Value("output");
-  const bool take_fuzzy = parsed->Has("fuzzy");
+int RunImport(Context& context, const ParsedArgs& parsed) {
+  const auto output = parsed.Value("output");
+  const bool take_fuzzy = parsed.Has("fuzzy");
   bool omit = false;
-  if (const auto untranslated = parsed->Value("untranslated")) {
+  if (const auto untranslated = parsed.Value("untranslated")) {
     if (*untranslated != "base" && *untranslated != "omit") {
-      return ReportUsageError(context, "--untranslated takes 'base' or 'omit', not '" + *untranslated + "'",
-                              kImportSynopsis);
+      return ReportUsageError(context, "--untranslated takes 'base' or 'omit', not '" + *untranslated + "'");
     }
     omit = *untranslated == "omit";
   }
-  const auto encoding = ParseEncoding(context, *parsed, kImportSynopsis);
+  const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
   if (RefuseOutputOverInput(context, output, {&parsed->positionals[0], &parsed->positionals[1]})) return kExitFailure;
 
-  FileSource base_source(parsed->positionals[0], context.files, context.in);
+  FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
   if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
 
-  FileSource unit_source(parsed->positionals[1], context.files, context.in);
+  FileSource unit_source(parsed.positionals[1], context.files, context.in);
   const std::string_view file_name = unit_source.name();
   std::string document;
   {

@@ -8,21 +8,11 @@
 
 namespace talvane_cli {
 
-std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& args) {
-  std::vector<std::string> result;
-  bool ended = false;
-  for (const std::string& arg : args) {
-    if (arg == "--") ended = true;
-    result.push_back(!ended && arg == "-o" ? "--output" : arg);
-  }
-  return result;
-}
-
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis) {
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed) {
   const auto name = parsed.Value("encoding");
   if (!name) return ResourceEncoding();
   auto encoding = ResourceEncoding::Open(*name);
-  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'", synopsis);
+  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'");
   return encoding;
 }
 

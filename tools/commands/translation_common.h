@@ -15,13 +15,9 @@
 
 namespace talvane_cli {
 
-// "-o OUT" as "--output OUT", which the command line's parser reads (it
-// takes "-x" for a positional), up to a "--".
-std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& args);
-
 // The encoding that --encoding names (UTF-8 without it), or nothing after
 // a usage error reported.
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis);
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed);
 
 // Loads `path` and checks that every byte it reads (up to a NUL) is a
 // character of `encoding`. On failure reports it and returns false.
