@@ -122,7 +122,7 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  if (RefuseOutputOverInput(context, output, {&parsed->positionals[0], &parsed->positionals[1]})) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0], &parsed.positionals[1]})) return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
