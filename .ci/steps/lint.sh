@@ -5,7 +5,12 @@
 #      the places shown (`clang-format -i FILE` puts a file right);
 #   2. clang-tidy: the checks of .clang-tidy over the library's sources (src/,
 #      the POSIX side; headers through the sources that include them), from
-#      the compile commands of a configure of its own; any finding fails.
+#      the compile commands of a configure of its own; any finding fails;
+#   3. the tool's rules that a compiler cannot see: every hash set or map
+#      in tools/ is keyed (KeySet, KeyMap of tools/resource/key_code.h),
+#      as ids chosen to share a bucket of the standard hash would make a
+#      command quadratic; and no folder of tools/ has the name of one of
+#      src/, whose headers it would stand in for.
 # Runs from the repository root.
 #   LINT_JOBS=4 bash .ci/steps/lint.sh
 set -euo pipefail
@@ -39,6 +44,18 @@ if ! printf '%s\0' "${sources[@]}" | xargs -0 -n 1 -P "$jobs" bash -c "$tidy_one
   echo "lint: clang-tidy has findings in src/ (.clang-tidy says which checks run, and why some do not)"
   failed=1
 fi
+
+echo "== lint: the tool's keyed containers and rooms"
+if git grep -nE 'std::unordered_(multi)?(map|set)\b' -- 'tools/' ':!tools/resource/key_code.h' | grep -v 'KeyCodeHash'; then
+  echo "lint: a hash container in tools/ without the keyed hash; use KeySet or KeyMap (tools/resource/key_code.h)"
+  failed=1
+fi
+for room in tools/*/; do
+  if [ -d "src/$(basename "$room")" ]; then
+    echo "lint: $room has the name of src/$(basename "$room")/; its headers would stand in for the library's"
+    failed=1
+  fi
+done
 
 [ "$failed" -eq 0 ] && echo "lint: clean"
 exit "$failed"

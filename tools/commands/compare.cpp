@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "commands/commands.h"
@@ -74,9 +73,9 @@ struct Place {
 // One file, loaded, with the places of its entries in file order.
 struct LoadedFile {
   StringTable table;
-  std::vector<std::string> headers;                  // every header's name as written, in file order
-  std::vector<EntryPlace> entries;                   // those the table keeps, remarks left out
-  std::unordered_set<KeyCode, KeyCodeHash> remarks;  // keys the table gives a remark for
+  std::vector<std::string> headers;  // every header's name as written, in file order
+  std::vector<EntryPlace> entries;   // those the table keeps, remarks left out
+  KeySet remarks;                    // keys the table gives a remark for
   std::optional<Utf16> utf16;
   std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
   Utf8Survey encoding;                       // of the whole file

@@ -14,11 +14,10 @@
 // BASE are reported and left out, and make the exit status 1.
 #include <array>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "commands/commands.h"
 #include "commands/translation_common.h"
+#include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
@@ -133,9 +132,9 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
-  std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
-  std::unordered_set<KeyCode> omitted;
+  KeyMap<std::string> texts;         // by the entry's key
+  KeyMap<std::uint64_t> unit_lines;  // the same: the line of its unit
+  KeySet omitted;
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = nullptr;
@@ -155,8 +154,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
       status = kExitFinding;
       continue;
     }
-    const std::size_t index = static_cast<std::size_t>(entry - base->entries.data());
-    if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
+    if (const auto [it, added] = unit_lines.emplace(entry->key, unit.line); !added) {
       return ReportFileError(
           context, file_name, unit.line, 0,
           "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
@@ -186,7 +184,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
                              "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
                                  " of '" + std::string(base_source.name()) + "' into a section header");
     }
-    texts.emplace(index, std::move(bytes));
+    texts.emplace(entry->key, std::move(bytes));
   }
 
   // BASE again, line by line: the live entries' texts replaced, omitted
@@ -195,21 +193,19 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   result.reserve(base->bytes.size());
   const std::string_view bytes(base->bytes);
   std::size_t copied = 0;  // bytes of BASE dealt with
-  std::size_t entry_index = 0;
   for (const ResourceLine& line : base->lines) {
     const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
     if (entry_line && omitted.count(line.key) != 0) {
       result.append(bytes.substr(copied, line.begin - copied));
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.role == LineRole::kLiveEntry) {
-      const auto text = texts.find(entry_index);
+      const auto text = texts.find(line.key);
       if (text != texts.end()) {
         result.append(bytes.substr(copied, line.text_begin - copied));
         result.append(text->second);
         copied = line.end;
       }
     }
-    if (line.role == LineRole::kLiveEntry) ++entry_index;
   }
   result.append(bytes.substr(copied));
   return WriteResult(context, output, result, status);

@@ -1,9 +1,12 @@
 // KeyCode: an entry key as one table tells it apart, (section, id), in one
-// number, for the tool's own sets and maps of keys.
+// number; and KeySet and KeyMap, the only hash sets and maps the tool
+// keeps of what a file's author chose (ids, keys, section refs).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "table/hash_key.h"
 #include "table/string_table.h"
@@ -19,8 +22,11 @@ inline KeyCode CodeOf(talvane::StringTable::SectionRef section, std::uint32_t id
 // The hash for a set or map of keys that a file's author chose. The
 // standard library's hash of an integer is the integer itself, so ids that
 // are all multiples of the bucket count would share one bucket and make
-// every insert and lookup walk all of them. Keyed as the library's tables
-// are, with a key drawn for each set, no file can be built to collide.
+// every insert and lookup walk all of them: one section of 40,000 such ids
+// made export take seconds where it takes hundredths. Keyed as the
+// library's tables are, with a key drawn for each set, no file can be
+// built to collide. Use it through KeySet and KeyMap; .ci/steps/lint.sh
+// refuses a std::unordered_set or std::unordered_map in tools/ without it.
 class KeyCodeHash {
  public:
   KeyCodeHash() noexcept : key_(talvane::NewHashKey()) {}
@@ -31,5 +37,9 @@ class KeyCodeHash {
  private:
   talvane::HashKey key_;
 };
+
+using KeySet = std::unordered_set<KeyCode, KeyCodeHash>;
+template <class Value>
+using KeyMap = std::unordered_map<KeyCode, Value, KeyCodeHash>;
 
 }  // namespace talvane_cli
