@@ -93,6 +93,44 @@ TEST(FileNames, CannotBreakADiagnosticOrItsJson) {
 
     const ToolResult missing = RunInMemory(files, {"dump", c.name + "x"});
     EXPECT_EQ(missing.err, "talvane: cannot load '" + c.text + "x': no such file\n");
+
+    // export and import tell of files by the same rule.
+    MemoryFiles translation({{c.name, "[Menu]\n1=Open\n"},
+                             {c.name + ".bad", "[Menu]\n1=Caf\xe9\n"},
+                             {c.name + ".po", "msgctxt \"[Help]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n"}});
+    const ToolResult exported = RunInMemory(translation, {"export", c.name + ".bad"});
+    EXPECT_EQ(exported.status, 2);
+    EXPECT_EQ(exported.err, c.text +
+                                ".bad:2:6: error: byte 0xE9 is not UTF-8; name the file's encoding with "
+                                "--encoding (such as --encoding CP1252)\n");
+    const ToolResult imported = RunInMemory(translation, {"import", c.name, c.name + ".po"});
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err,
+              c.text + ".po:1: warning: unit '[Help]1' matches no entry of '" + c.text + "'; it is not imported\n");
+  }
+}
+
+// What import says of a translation file shows its bytes escaped, as check
+// shows a resource file's: a carriage return cannot rewrite the line, an
+// escape sequence cannot reach the terminal.
+TEST(ImportMessages, ShowTheFilesBytesEscaped) {
+  struct Case {
+    std::string po;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"msgctxt \"[Menu\\r]2\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
+       "units.po:1: warning: unit '[Menu\\r]2' matches no entry of 'base.txt'; it is not imported\n"},
+      {"msgctxt \"[\\033[31mMenu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
+       "units.po:1: warning: unit '[\\x1b[31mMenu]1' matches no entry of 'base.txt'; it is not imported\n"},
+      {"msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"\\\x1b[2J\"\n",
+       "units.po:3:9: error: invalid escape sequence '\\\\x1b'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.po);
+    MemoryFiles files({{"base.txt", "[Menu]\n1=Open\n"}, {"units.po", c.po}});
+    const ToolResult result = RunInMemory(files, {"import", "base.txt", "units.po"});
+    EXPECT_EQ(result.err, c.err);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "report/escape.h"
 #include "report/load_status_text.h"
+#include "report/message.h"
 
 #ifndef TALVANE_VERSION_TEXT
 #error "TALVANE_VERSION_TEXT comes from the CMake project version"
@@ -98,14 +99,15 @@ std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_vi
 }
 
 int ReportUsageError(Context& context, std::string_view problem, std::string_view synopsis) {
-  context.err << "talvane: " << problem << " (usage: " << synopsis << ")\n";
+  WriteToolMessage(context.err, [&](Output& out) { out << problem << " (usage: " << synopsis << ')'; });
   return kExitFailure;
 }
 
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status) {
-  context.err << "talvane: cannot load '";
-  WriteFileName(context.err, path);
-  context.err << "': " << talvane::DescribeLoadStatus(status) << '\n';
+  WriteToolMessage(context.err, [&](Output& out) {
+    WriteFileName(out << "cannot load '", path);
+    out << "': " << talvane::DescribeLoadStatus(status);
+  });
   return kExitFailure;
 }
 
@@ -117,11 +119,11 @@ int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talv
   } catch (const std::bad_alloc&) {
     // Outside a load (a load says which file it was): the arguments, the output.
     out.Flush();
-    err << "talvane: out of memory\n";
+    WriteToolMessage(err, "out of memory");
     status = kExitFailure;
   }
   if (!out.Flush()) {
-    err << "talvane: cannot write the output\n";
+    WriteToolMessage(err, "cannot write the output");
     status = kExitFailure;
   }
   err.Flush();

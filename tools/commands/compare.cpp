@@ -248,7 +248,7 @@ void ReportEncodings(const LoadedFile& b, std::string_view base_name, const Load
   const bool translation_utf8 = IsUtf8(t);
   if (!(IsUtf8(b) && t.encoding.invalid) && !(b.encoding.invalid && translation_utf8)) return;
   const Place place = (translation_utf8 ? t.first_non_ascii : t.first_not_utf8).value_or(Place{});
-  diagnostics.Report(name, place.line, place.column, Severity::kWarning, "encoding-differs", [&](Output& out) {
+  diagnostics.Report(name, place.line, place.column, Code::kEncodingDiffers, [&](Output& out) {
     out << (translation_utf8 ? "the translation is UTF-8, but the base "
                              : "the translation is not UTF-8, but the base ");
     WriteQuotedName(out, base_name);
@@ -283,11 +283,10 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
       continue;
     }
     ++missing_by_section[place.section];
-    diagnostics.Report(base_name, place.line, 1, Severity::kWarning, "missing-entry", KeyOf(b, place),
-                       [&](Output& out) {
-                         WriteEntryName(out << "entry ", b, place);
-                         WriteQuotedName(out << " is missing in ", name);
-                       });
+    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, KeyOf(b, place), [&](Output& out) {
+      WriteEntryName(out << "entry ", b, place);
+      WriteQuotedName(out << " is missing in ", name);
+    });
   }
   // Why many are missing at once: a header of the translation that the
   // walk did not read, for a section of the base that lacks entries. One
@@ -297,7 +296,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     if (!section || missing_by_section[*section] == 0) continue;
     const std::size_t missing = missing_by_section[*section];
     missing_by_section[*section] = 0;
-    diagnostics.Report(name, hidden.line, hidden.column, Severity::kNote, "header-not-read", [&](Output& out) {
+    diagnostics.Report(name, hidden.line, hidden.column, Code::kHeaderNotRead, [&](Output& out) {
       out << "'[";
       WriteShort(out, hidden.name);
       out << "]' is not read as a section header (" << hidden.why << "); that may be why ";
@@ -313,7 +312,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
-      diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, KeyOf(t, place), [&](Output& out) {
         WriteEntryName(out << "entry ", t, place);
         WriteQuotedName(out << " is not in the base ", base_name);
         out << " (obsolete, or a mistyped section or id)";
@@ -324,27 +323,25 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::string_view want = *b.table.TextOf(*section, place.id);
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
-      diagnostics.Report(name, place.line, place.text_column, Severity::kWarning, "empty-text", KeyOf(t, place),
-                         [&](Output& out) {
-                           WriteEntryName(out << "entry ", t, place);
-                           WriteQuoted(out << " has an empty text; the base has ", want);
-                         });
+      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out << "entry ", t, place);
+        WriteQuoted(out << " has an empty text; the base has ", want);
+      });
       continue;
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      diagnostics.Report(name, place.line, column, Severity::kWarning, problem.code, KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, column, problem.code, KeyOf(t, place), [&](Output& out) {
         WriteEntryName(out, t, place);
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
     if (!have.empty() && have == want) {
-      diagnostics.Report(name, place.line, place.text_column, Severity::kNote, "same-as-base", KeyOf(t, place),
-                         [&](Output& out) {
-                           WriteEntryName(out, t, place);
-                           WriteQuoted(out << ": text is the same as the base's, ", have);
-                           out << " (not translated yet?)";
-                         });
+      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, KeyOf(t, place), [&](Output& out) {
+        WriteEntryName(out, t, place);
+        WriteQuoted(out << ": text is the same as the base's, ", have);
+        out << " (not translated yet?)";
+      });
     }
   }
 
@@ -375,8 +372,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   // once instead.
   const auto unreadable = [&](FileSource& source, const LoadedFile& file) {
     if (!file.utf16) return false;
-    diagnostics.Report(source.name(), 1, 1, Severity::kWarning, "utf16-file",
-                       [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
+    diagnostics.Report(source.name(), 1, 1, Code::kUtf16File, [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
     diagnostics.Summary(source.name(), [](Output& out) { out << "; not compared"; });
     return true;
   };

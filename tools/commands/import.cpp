@@ -17,6 +17,8 @@
 
 #include "commands/commands.h"
 #include "commands/translation_common.h"
+#include "report/escape.h"
+#include "report/message.h"
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "translation/po_file.h"
@@ -143,14 +145,13 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
       if (!encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
     }
     if (entry == nullptr) {
-      context.err << file_name << ':' << unit.line << ": warning: ";
-      if (unit.context) {
-        context.err << "unit '" << *unit.context << "' matches no entry of '" << base_source.name()
-                    << "'; it is not imported\n";
-      } else {
-        context.err << "a unit without a context (msgctxt or resname such as [Menu]1) matches no entry of '"
-                    << base_source.name() << "'; it is not imported\n";
-      }
+      const std::string what = unit.context ? "unit '" + *unit.context + "'"
+                                            : "a unit without a context (msgctxt or resname such as [Menu]1)";
+      StringOutput message;
+      message << what << " matches no entry of '";
+      WriteFileName(message, base_source.name());
+      message << "'; it is not imported";
+      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
       status = kExitFinding;
       continue;
     }

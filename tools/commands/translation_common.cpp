@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/message.h"
 #include "system/replace_file.h"
 #include "text/utf16.h"
 
@@ -62,9 +63,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message) {
-  context.err << file << ':' << line;
-  if (column != 0) context.err << ':' << column;
-  context.err << ": error: " << message << '\n';
+  WriteFileMessage(context.err, file, line, column, Severity::kError, message);
   return kExitFailure;
 }
 
@@ -74,7 +73,7 @@ int WriteResult(Context& context, const std::optional<std::string>& path, std::s
     return status;
   }
   if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    context.err << "talvane: " << *failure << '\n';
+    WriteToolMessage(context.err, *failure);
     return kExitFailure;
   }
   return status;
