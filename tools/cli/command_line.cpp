@@ -9,10 +9,11 @@ bool ParsedArgs::Has(std::string_view name) const {
 }
 
 std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
-  for (auto it = options.rbegin(); it != options.rend(); ++it) {
-    if (it->first == name) return it->second;
-  }
-  return std::nullopt;
+  // The last one given counts.
+  const auto it =
+      std::find_if(options.rbegin(), options.rend(), [&](const auto& option) { return option.first == name; });
+  if (it == options.rend()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> ParseArgs(const std::vector<std::string>& args, std::span<const KnownOption> known,

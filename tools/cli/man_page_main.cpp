@@ -10,6 +10,7 @@
 // The page has the sections a reader of man pages looks for: NAME,
 // SYNOPSIS, DESCRIPTION (one subsection a command, with its options),
 // OPTIONS, EXAMPLES, EXIT STATUS and SEE ALSO.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
@@ -55,10 +56,8 @@ void WriteSynopsis(Output& out, std::string_view synopsis) {
 }
 
 bool HasCommand(std::string_view name) {
-  for (const CommandHelp& command : talvane_cli::Commands()) {
-    if (CommandName(command.synopsis) == name) return true;
-  }
-  return false;
+  return std::ranges::any_of(talvane_cli::Commands(),
+                             [&](const CommandHelp& command) { return CommandName(command.synopsis) == name; });
 }
 
 struct Example {
@@ -93,8 +92,7 @@ constexpr std::array<Example, 8> kExamples{{
 
 void WriteManPage(Output& out, std::string_view version, std::string_view format_guide) {
   const std::span<const CommandHelp> commands = talvane_cli::Commands();
-  out << ".TH TALVANE 1 \"\" \"Talvane " << version << "\" \"User Commands\"\n"
-      << ".SH NAME\ntalvane \\- ";
+  out << R"(.TH TALVANE 1 "" "Talvane )" << version << R"(" "User Commands")" << '\n' << ".SH NAME\ntalvane \\- ";
   WriteRoff(out, talvane_cli::ToolSummary());
   out << "\n.SH SYNOPSIS\n.nf\n";
   for (const CommandHelp& command : commands) {
@@ -153,7 +151,7 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: talvane_man FORMAT_GUIDE > talvane.1\n", stderr);
+    (void)std::fputs("usage: talvane_man FORMAT_GUIDE > talvane.1\n", stderr);
     return 2;
   }
   talvane_cli::FileOutput out(stdout);

@@ -106,7 +106,7 @@ int ReportUsageError(Context& context, std::string_view problem, std::string_vie
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status) {
   WriteToolMessage(context.err, [&](Output& out) {
     WriteFileName(out << "cannot load '", path);
-    out << "': " << talvane::DescribeLoadStatus(status);
+    out << "': " << DescribeLoadStatus(status);
   });
   return kExitFailure;
 }

@@ -4,8 +4,12 @@
 //   talvane dump FILE [--format text|tsv|json]
 //   talvane check FILE... [--strict] [--quiet] [--format text|json]
 //   talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//   talvane export BASE [TRANSLATION] [-o OUT] [--format po|xliff] [--language LL]
+//                  [--source-language LL] [--previous OLD_BASE] [--encoding ENC]
+//   talvane import BASE FILE.po|FILE.xlf [-o OUT] [--fuzzy] [--untranslated base|omit] [--encoding ENC]
 //
-// help_text.cpp describes each for --help and the man page.
+// help_text.cpp describes each for --help and the man page; each command
+// is in its file in commands/.
 //
 // Every command reads the file with the library's own loader and table;
 // the tool has no reader of the format of its own.

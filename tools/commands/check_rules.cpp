@@ -14,7 +14,6 @@
 namespace talvane_cli::check {
 namespace {
 
-using talvane::IdShape;
 using talvane::IgnoredLine;
 using talvane::Line;
 
@@ -82,15 +81,15 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
   const std::size_t start = FirstNonSpace(line.text);
   const std::string_view rest = line.text.substr(start);
   std::string_view mark;
-  if (talvane::StartsWithByteOrderMark(rest)) {
-    mark = talvane::kUtf8ByteOrderMark;
+  if (StartsWithByteOrderMark(rest)) {
+    mark = kUtf8ByteOrderMark;
   } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
     mark = rest.substr(0, 2);
   } else {
     return false;
   }
-  const bool utf8 = mark.size() == talvane::kUtf8ByteOrderMark.size();
-  const auto name = talvane::HeaderNameOf(rest.substr(mark.size()));
+  const bool utf8 = mark.size() == kUtf8ByteOrderMark.size();
+  const auto name = HeaderNameOf(rest.substr(mark.size()));
   if (!name && only_hiding) return false;
   report.Report(line.number, start + 1, Code::kByteOrderMark, [&](Output& out) {
     if (utf8) {
@@ -114,12 +113,12 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
 // A line that looks like a header but is none. Returns whether it
 // reported one.
 bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate) {
-  const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
-  if (look.miss == talvane::HeaderMiss::kNone) return false;
+  const HeaderLookalike look = ExplainNonHeader(line.text);
+  if (look.miss == HeaderMiss::kNone) return false;
   report.Report(line.number, look.at + 1, Code::kHeaderLookalike, [&](Output& out) {
     out << "not a section header: ";
     switch (look.miss) {
-      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket:
+      case HeaderMiss::kWhiteSpaceBeforeBracket:
         if (line.text[look.at] == '\t') {
           out << "a tab";
         } else {
@@ -128,13 +127,13 @@ bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate)
         }
         out << " before '[' (only spaces may come first)";
         break;
-      case talvane::HeaderMiss::kTextAfterBracket:
+      case HeaderMiss::kTextAfterBracket:
         out << "text after ']' (";
         WriteQuoted(out, TrimTrailingSpaces(line.text.substr(look.at)));
         out << ')';
         break;
-      case talvane::HeaderMiss::kNoClosingBracket: out << "no ']' at its end"; break;
-      case talvane::HeaderMiss::kNone: break;
+      case HeaderMiss::kNoClosingBracket: out << "no ']' at its end"; break;
+      case HeaderMiss::kNone: break;
     }
     out << "; the line is ";
     WriteFate(out, fate);
@@ -143,7 +142,7 @@ bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate)
 }
 
 void ReportIdText(Reporter& report, const Line& line, std::string_view id_text, std::uint32_t id) {
-  const talvane::IdReading reading = talvane::ClassifyIdText(id_text);
+  const IdReading reading = ClassifyIdText(id_text);
   const std::uint64_t column = ColumnOf(line, id_text.data() + reading.at);
   switch (reading.shape) {
     case IdShape::kPlain: return;

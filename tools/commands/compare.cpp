@@ -84,7 +84,7 @@ struct LoadedFile {
 
   // Whether a program asking for (section, id) gets an entry that counts.
   bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
-    return section && table.Contains(*section, id) && remarks.count(CodeOf(*section, id)) == 0;
+    return section && table.Contains(*section, id) && !remarks.contains(CodeOf(*section, id));
   }
   std::string_view TextOf(const EntryPlace& place) const { return *table.TextOf(place.section, place.id); }
 };
@@ -135,23 +135,23 @@ class PlaceSink {
     const std::string_view rest = line.text.substr(start);
     std::size_t mark = 0;
     std::string_view why;
-    if (talvane::StartsWithByteOrderMark(rest)) {
-      mark = talvane::kUtf8ByteOrderMark.size();
+    if (StartsWithByteOrderMark(rest)) {
+      mark = kUtf8ByteOrderMark.size();
       why = "a UTF-8 byte-order mark before it";
     } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
       mark = 2;
       why = "a UTF-16 byte-order mark before it";
     }
     if (mark != 0) {
-      if (const auto name = talvane::HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
+      if (const auto name = HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
       return;
     }
-    const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
+    const HeaderLookalike look = ExplainNonHeader(line.text);
     switch (look.miss) {
-      case talvane::HeaderMiss::kNone: return;
-      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket: why = "white space before '['"; break;
-      case talvane::HeaderMiss::kTextAfterBracket: why = "text after ']'"; break;
-      case talvane::HeaderMiss::kNoClosingBracket: why = "no ']' at its end"; break;
+      case HeaderMiss::kNone: return;
+      case HeaderMiss::kWhiteSpaceBeforeBracket: why = "white space before '['"; break;
+      case HeaderMiss::kTextAfterBracket: why = "text after ']'"; break;
+      case HeaderMiss::kNoClosingBracket: why = "no ']' at its end"; break;
     }
     // The name it was meant to have: what the brackets hold, or all after "[".
     const std::size_t open = line.text.find('[');
@@ -226,8 +226,8 @@ void WriteEntryName(Output& out, const LoadedFile& file, const EntryPlace& place
   out << "] " << place.id;
 }
 
-EntryKey KeyOf(const LoadedFile& file, const EntryPlace& place) {
-  return EntryKey{file.headers[place.header], place.id};
+ReportedEntry ReportedEntryOf(const LoadedFile& file, const EntryPlace& place) {
+  return ReportedEntry{file.headers[place.header], place.id};
 }
 
 // 'NAME', a file name in a message.
@@ -283,7 +283,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
       continue;
     }
     ++missing_by_section[place.section];
-    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, KeyOf(b, place), [&](Output& out) {
+    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, ReportedEntryOf(b, place), [&](Output& out) {
       WriteEntryName(out << "entry ", b, place);
       WriteQuotedName(out << " is missing in ", name);
     });
@@ -312,7 +312,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
-      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, ReportedEntryOf(t, place), [&](Output& out) {
         WriteEntryName(out << "entry ", t, place);
         WriteQuotedName(out << " is not in the base ", base_name);
         out << " (obsolete, or a mistyped section or id)";
@@ -323,25 +323,27 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::string_view want = *b.table.TextOf(*section, place.id);
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
-      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, KeyOf(t, place), [&](Output& out) {
-        WriteEntryName(out << "entry ", t, place);
-        WriteQuoted(out << " has an empty text; the base has ", want);
-      });
+      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t, place),
+                         [&](Output& out) {
+                           WriteEntryName(out << "entry ", t, place);
+                           WriteQuoted(out << " has an empty text; the base has ", want);
+                         });
       continue;
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      diagnostics.Report(name, place.line, column, problem.code, KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t, place), [&](Output& out) {
         WriteEntryName(out, t, place);
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
     if (!have.empty() && have == want) {
-      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, KeyOf(t, place), [&](Output& out) {
-        WriteEntryName(out, t, place);
-        WriteQuoted(out << ": text is the same as the base's, ", have);
-        out << " (not translated yet?)";
-      });
+      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t, place),
+                         [&](Output& out) {
+                           WriteEntryName(out, t, place);
+                           WriteQuoted(out << ": text is the same as the base's, ", have);
+                           out << " (not translated yet?)";
+                         });
     }
   }
 

@@ -76,7 +76,7 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
-  if (const auto text = talvane::FindForHost(*table, section.c_str(), *id)) {
+  if (const auto* const text = talvane::FindForHost(*table, section.c_str(), *id)) {
     context.out << CopiedText(text, capacity) << '\n';
     return kExitOk;
   }

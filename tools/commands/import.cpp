@@ -180,7 +180,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
     // become a header.
     const ResourceLine& line = base->LineOf(*entry);
     const std::string changed = base->bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (talvane::HeaderNameOf(changed)) {
+    if (HeaderNameOf(changed)) {
       return ReportFileError(context, file_name, unit.text_line, 0,
                              "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
                                  " of '" + std::string(base_source.name()) + "' into a section header");
@@ -196,7 +196,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   std::size_t copied = 0;  // bytes of BASE dealt with
   for (const ResourceLine& line : base->lines) {
     const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && omitted.count(line.key) != 0) {
+    if (entry_line && omitted.contains(line.key)) {
       result.append(bytes.substr(copied, line.begin - copied));
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.role == LineRole::kLiveEntry) {

@@ -9,7 +9,7 @@ void Diagnostics::WriteCount(Output& out, std::uint64_t count, std::string_view 
 }
 
 void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
-                        std::optional<EntryKey> entry, std::string_view message) {
+                        std::optional<ReportedEntry> entry, std::string_view message) {
   const CodeInfo& info = InfoOf(code);
   if (format_ == DiagnosticFormat::kText) {
     WriteFileMessage(out_, file, line, column, info.severity, message);
@@ -17,14 +17,14 @@ void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t
   }
   out_ << '{';
   WriteJsonMember(out_, "file", file);
-  out_ << ", \"line\": " << line << ", \"column\": " << column << ", \"severity\": \"" << NameOf(info.severity)
-       << "\", \"code\": \"" << info.name << '"';
+  out_ << ", \"line\": " << line << ", \"column\": " << column << R"(, "severity": ")" << NameOf(info.severity)
+       << R"(", "code": ")" << info.name << '"';
   if (entry) {
     out_ << ", ";
     WriteJsonMember(out_, "section", entry->section);
     out_ << ", \"id\": " << entry->id;
   }
-  out_ << ", \"message\": \"";
+  out_ << R"(, "message": ")";
   WriteEscaped(out_, message, Escaping::kJson);
   out_ << "\"}\n";
 }

@@ -29,9 +29,10 @@ namespace talvane_cli {
 
 enum class DiagnosticFormat { kText, kJson };
 
-// The entry that a diagnostic is about: its section's name as written, and
-// its id.
-struct EntryKey {
+// The entry that a diagnostic is about, as the file names it: its
+// section's name as written, and its id. (The library's talvane::EntryKey
+// is the key it files an entry under, the name folded.)
+struct ReportedEntry {
   std::string_view section;
   std::uint32_t id = 0;
 };
@@ -50,8 +51,8 @@ class Diagnostics {
     Report(file, line, column, code, std::nullopt, message);
   }
   template <class Message>
-  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Code code, std::optional<EntryKey> entry,
-              Message&& message) {
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
+              std::optional<ReportedEntry> entry, Message&& message) {
     ++(InfoOf(code).severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_) return;
     message_.Clear();
@@ -88,8 +89,8 @@ class Diagnostics {
   static void WriteCount(Output& out, std::uint64_t count, std::string_view singular, std::string_view plural);
 
  private:
-  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Code code, std::optional<EntryKey> entry,
-             std::string_view message);
+  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
+             std::optional<ReportedEntry> entry, std::string_view message);
 
   Output& out_;
   DiagnosticFormat format_;

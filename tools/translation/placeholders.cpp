@@ -94,7 +94,7 @@ PlaceholderValues ValuesOf(std::string_view text) {
            i - length_at < 2) {
       ++i;
     }
-    const char kind = i < text.size() ? KindOf(text[i]) : 0;
+    const char kind = i < text.size() ? KindOf(text[i]) : '\0';
     if (kind == 0) {  // not a placeholder: text
       percent = percent + 1;
       continue;
@@ -142,6 +142,7 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
   // positions agree and as many positions are taken.
   const auto kinds = [](const std::vector<PlaceholderValue>& values) {
     std::vector<std::pair<char, std::string_view>> k;
+    k.reserve(values.size());
     for (const PlaceholderValue& v : values) k.emplace_back(v.placeholder.kind, v.placeholder.length);
     std::sort(k.begin(), k.end());
     return k;
