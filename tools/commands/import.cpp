@@ -134,8 +134,10 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  KeyMap<std::string> texts;         // by the entry's key
-  KeyMap<std::uint64_t> unit_lines;  // the same: the line of its unit
+  // By index in base->entries: the translated text, the line of its unit
+  // (0: none yet).
+  std::vector<std::optional<std::string>> texts(base->entries.size());
+  std::vector<std::uint64_t> unit_lines(base->entries.size());
   KeySet omitted;
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
@@ -155,11 +157,13 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
       status = kExitFinding;
       continue;
     }
-    if (const auto [it, added] = unit_lines.emplace(entry->key, unit.line); !added) {
+    const auto index = static_cast<std::size_t>(entry - base->entries.data());
+    if (unit_lines[index] != 0) {
       return ReportFileError(
           context, file_name, unit.line, 0,
-          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
+          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
     }
+    unit_lines[index] = unit.line;
     if (!unit.translated) {
       if (omit) omitted.insert(entry->key);
       continue;
@@ -185,7 +189,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
                              "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
                                  " of '" + std::string(base_source.name()) + "' into a section header");
     }
-    texts.emplace(entry->key, std::move(bytes));
+    texts[index] = std::move(bytes);
   }
 
   // BASE again, line by line: the live entries' texts replaced, omitted
@@ -194,19 +198,20 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   result.reserve(base->bytes.size());
   const std::string_view bytes(base->bytes);
   std::size_t copied = 0;  // bytes of BASE dealt with
+  std::size_t entry_index = 0;
   for (const ResourceLine& line : base->lines) {
     const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && omitted.contains(line.key)) {
+    if (entry_line && !omitted.empty() && omitted.contains(line.key)) {
       result.append(bytes.substr(copied, line.begin - copied));
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.role == LineRole::kLiveEntry) {
-      const auto text = texts.find(line.key);
-      if (text != texts.end()) {
+      if (const std::optional<std::string>& text = texts[entry_index]) {
         result.append(bytes.substr(copied, line.text_begin - copied));
-        result.append(text->second);
+        result.append(*text);
         copied = line.end;
       }
     }
+    if (line.role == LineRole::kLiveEntry) ++entry_index;
   }
   result.append(bytes.substr(copied));
   return WriteResult(context, output, result, status);

@@ -27,14 +27,25 @@ inline KeyCode CodeOf(talvane::StringTable::SectionRef section, std::uint32_t id
 // library's tables are, with a key drawn for each set, no file can be
 // built to collide. Use it through KeySet and KeyMap; .ci/steps/lint.sh
 // refuses a std::unordered_set or std::unordered_map in tools/ without it.
+//
+// Only where each run of 4096 codes lands is keyed; within a run a code
+// keeps its distance to the others. A file's ids mostly come in runs, and
+// the map's buckets are then visited in order as they are filled and
+// looked up, as under the standard hash: hashed whole, every access was a
+// cache miss, and export and import of a million entries took 1.3 and 1.5
+// times as long. Two codes of one run never share a bucket once the map
+// has more than 4096, and where codes of different runs land no file can
+// foresee.
 class KeyCodeHash {
  public:
   KeyCodeHash() noexcept : key_(talvane::NewHashKey()) {}
   std::size_t operator()(KeyCode code) const noexcept {
-    return static_cast<std::size_t>(talvane::KeyedMix(code, key_));
+    return static_cast<std::size_t>((talvane::KeyedMix(code >> kRunBits, key_) << kRunBits) |
+                                    (code & ((KeyCode{1} << kRunBits) - 1)));
   }
 
  private:
+  static constexpr int kRunBits = 12;
   talvane::HashKey key_;
 };
 
