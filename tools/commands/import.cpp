@@ -13,6 +13,7 @@
 // malformed file, two units for one entry. Units that match no entry of
 // BASE are reported and left out, and make the exit status 1.
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "commands/commands.h"
@@ -134,10 +135,10 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  // By index in base->entries: the translated text, the line of its unit
-  // (0: none yet).
+  // By index in base->entries: the translated text, the line of its unit.
+  constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::optional<std::string>> texts(base->entries.size());
-  std::vector<std::uint64_t> unit_lines(base->entries.size());
+  std::vector<std::uint64_t> unit_lines(base->entries.size(), kNoUnit);
   KeySet omitted;
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
@@ -158,7 +159,7 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
       continue;
     }
     const auto index = static_cast<std::size_t>(entry - base->entries.data());
-    if (unit_lines[index] != 0) {
+    if (unit_lines[index] != kNoUnit) {
       return ReportFileError(
           context, file_name, unit.line, 0,
           "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
