@@ -24,10 +24,11 @@ bool ParsedArgs::Has(std::string_view name) const {
 }
 
 std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
-  const auto last =
+  // The last one given counts.
+  const auto it =
       std::find_if(options.rbegin(), options.rend(), [&](const auto& option) { return option.first == name; });
-  if (last == options.rend()) return std::nullopt;
-  return last->second;
+  if (it == options.rend()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> ParseArgs(const std::vector<std::string>& args, const Command& command, ParsedArgs* parsed) {

@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "report/escape.h"
 #include "report/load_status_text.h"
+#include "report/message.h"
 
 #ifndef TALVANE_VERSION_TEXT
 #error "TALVANE_VERSION_TEXT comes from the CMake project version"
@@ -68,14 +69,15 @@ std::optional<Diagnostics> ParseDiagnostics(Context& context, const ParsedArgs& 
 
 int ReportUsageError(Context& context, std::string_view problem) {
   const std::string synopsis = context.command != nullptr ? Synopsis(*context.command) : ToolSynopsis();
-  context.err << "talvane: " << problem << " (usage: " << synopsis << ")\n";
+  WriteToolMessage(context.err, [&](Output& out) { out << problem << " (usage: " << synopsis << ')'; });
   return kExitFailure;
 }
 
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status) {
-  context.err << "talvane: cannot load '";
-  WriteFileName(context.err, path);
-  context.err << "': " << talvane::DescribeLoadStatus(status) << '\n';
+  WriteToolMessage(context.err, [&](Output& out) {
+    WriteFileName(out << "cannot load '", path);
+    out << "': " << DescribeLoadStatus(status);
+  });
   return kExitFailure;
 }
 
@@ -87,11 +89,11 @@ int RunTool(const std::vector<std::string>& args, Output& out, Output& err, talv
   } catch (const std::bad_alloc&) {
     // Outside a load (a load says which file it was): the arguments, the output.
     out.Flush();
-    err << "talvane: out of memory\n";
+    WriteToolMessage(err, "out of memory");
     status = kExitFailure;
   }
   if (!out.Flush()) {
-    err << "talvane: cannot write the output\n";
+    WriteToolMessage(err, "cannot write the output");
     status = kExitFailure;
   }
   err.Flush();

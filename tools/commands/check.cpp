@@ -28,6 +28,7 @@
 #include "loader/loader.h"
 #include "report/diagnostics.h"
 #include "report/escape.h"
+#include "report/message.h"
 #include "resource/file_source.h"
 #include "resource/key_code.h"
 #include "table/string_table.h"
@@ -243,9 +244,10 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
       return ReportLoadFailure(context, source.argument(), status);
     }
     if (counts.size != first_size) {
-      context.err << "talvane: '";
-      WriteFileName(context.err, source.argument());
-      context.err << "' changed while it was checked\n";
+      WriteToolMessage(context.err, [&](Output& out) {
+        WriteFileName(out << '\'', source.argument());
+        out << "' changed while it was checked";
+      });
       return kExitFailure;
     }
   }

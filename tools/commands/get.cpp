@@ -18,6 +18,7 @@
 #include "commands/commands.h"
 #include "loader/loader.h"
 #include "report/escape.h"
+#include "report/message.h"
 #include "resource/file_source.h"
 #include "table/string_table.h"
 
@@ -103,7 +104,7 @@ int RunGet(Context& context, const ParsedArgs& parsed) {
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
-  if (const auto text = talvane::FindForHost(*table, section.c_str(), *id)) {
+  if (const auto* const text = talvane::FindForHost(*table, section.c_str(), *id)) {
     context.out << CopiedText(text, capacity) << '\n';
     return kExitOk;
   }
@@ -112,11 +113,11 @@ int RunGet(Context& context, const ParsedArgs& parsed) {
     context.out << CopiedText(*default_text, capacity) << '\n';
   } else {
     // Nothing on standard output could be an empty text: say it is none.
-    context.err << "talvane: no entry [";
-    WriteShort(context.err, section);
-    context.err << "] " << *id << " in '";
-    WriteFileName(context.err, source.name());
-    context.err << "'\n";
+    WriteToolMessage(context.err, [&](Output& out) {
+      WriteShort(out << "no entry [", section);
+      WriteFileName(out << "] " << *id << " in '", source.name());
+      out << '\'';
+    });
   }
   return kExitFinding;
 }

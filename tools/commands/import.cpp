@@ -12,13 +12,16 @@
 // encoding lacks, a text that would turn its line into a header), a
 // malformed file, two units for one entry. Units that match no entry of
 // BASE are reported and left out, and make the exit status 1.
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "commands/commands.h"
 #include "commands/translation_common.h"
+#include "report/escape.h"
+#include "report/message.h"
+#include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
@@ -179,13 +182,16 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
-  std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
-  std::unordered_set<KeyCode> omitted;
+  // By index in base->entries: the translated text, the line of its unit.
+  constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
+  std::vector<std::optional<std::string>> texts(base->entries.size());
+  std::vector<std::uint64_t> unit_lines(base->entries.size(), kNoUnit);
+  KeySet omitted;
   // A section name that the encoding spells otherwise than the base does
   // (CP932 has two spellings of some characters) is found by the name the
-  // export gave it, its UTF-8 form.
-  std::unordered_map<std::string, std::string_view> respelt;  // that form: the base's bytes
+  // export gave it, its UTF-8 form: (that form, the base's bytes), sorted,
+  // so that no hash of names a file chose is kept.
+  std::vector<std::pair<std::string, std::string_view>> respelt;
   if (!encoding->is_utf8()) {
     const std::string* last = nullptr;
     for (const ResourceEntry& entry : base->entries) {
@@ -193,35 +199,38 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
       last = &entry.section;
       std::string utf8 = encoding->ToUtf8(entry.section);
       std::string again;
-      if (encoding->Encode(utf8, &again) || again != entry.section) respelt.emplace(std::move(utf8), entry.section);
+      if (encoding->Encode(utf8, &again) || again != entry.section) respelt.emplace_back(std::move(utf8), entry.section);
     }
+    std::sort(respelt.begin(), respelt.end());
   }
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = nullptr;
     if (name) {
-      if (const auto it = respelt.find(name->section); it != respelt.end()) entry = base->Find(it->second, name->id);
+      const auto it = std::lower_bound(respelt.begin(), respelt.end(), name->section,
+                                       [](const auto& known, const std::string& wanted) { return known.first < wanted; });
+      if (it != respelt.end() && it->first == name->section) entry = base->Find(it->second, name->id);
       std::string section;
       if (entry == nullptr && !encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
     }
     if (entry == nullptr) {
-      context.err << file_name << ':' << unit.line << ": warning: ";
-      if (unit.context) {
-        context.err << "unit '" << *unit.context << "' matches no entry of '" << base_source.name()
-                    << "'; it is not imported\n";
-      } else {
-        context.err << "a unit without a context (msgctxt or resname such as [Menu]1) matches no entry of '"
-                    << base_source.name() << "'; it is not imported\n";
-      }
+      const std::string what = unit.context ? "unit '" + *unit.context + "'"
+                                            : "a unit without a context (msgctxt or resname such as [Menu]1)";
+      StringOutput message;
+      message << what << " matches no entry of '";
+      WriteFileName(message, base_source.name());
+      message << "'; it is not imported";
+      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
       status = kExitFinding;
       continue;
     }
-    const std::size_t index = static_cast<std::size_t>(entry - base->entries.data());
-    if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
+    const auto index = static_cast<std::size_t>(entry - base->entries.data());
+    if (unit_lines[index] != kNoUnit) {
       return ReportFileError(
           context, file_name, unit.line, 0,
-          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
+          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
     }
+    unit_lines[index] = unit.line;
     if (!unit.translated) {
       if (omit) omitted.insert(entry->key);
       continue;
@@ -242,12 +251,12 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
     // become a header.
     const ResourceLine& line = base->LineOf(*entry);
     const std::string changed = base->bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (talvane::HeaderNameOf(changed)) {
+    if (HeaderNameOf(changed)) {
       return ReportFileError(context, file_name, unit.text_line, 0,
                              "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
                                  " of '" + std::string(base_source.name()) + "' into a section header");
     }
-    texts.emplace(index, std::move(bytes));
+    texts[index] = std::move(bytes);
   }
 
   // BASE again, line by line: the live entries' texts replaced, omitted
@@ -259,14 +268,13 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   std::size_t entry_index = 0;
   for (const ResourceLine& line : base->lines) {
     const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && omitted.count(line.key) != 0) {
+    if (entry_line && !omitted.empty() && omitted.contains(line.key)) {
       result.append(bytes.substr(copied, line.begin - copied));
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.role == LineRole::kLiveEntry) {
-      const auto text = texts.find(entry_index);
-      if (text != texts.end()) {
+      if (const std::optional<std::string>& text = texts[entry_index]) {
         result.append(bytes.substr(copied, line.text_begin - copied));
-        result.append(text->second);
+        result.append(*text);
         copied = line.end;
       }
     }

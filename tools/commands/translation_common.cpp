@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "report/escape.h"
+#include "report/message.h"
 #include "system/replace_file.h"
 #include "text/utf16.h"
 
@@ -87,9 +88,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message) {
-  context.err << file << ':' << line;
-  if (column != 0) context.err << ':' << column;
-  context.err << ": error: " << message << '\n';
+  WriteFileMessage(context.err, file, line, column, Severity::kError, message);
   return kExitFailure;
 }
 
@@ -98,11 +97,11 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
   if (!output) return false;
   for (const std::string* input : inputs) {
     if (input == nullptr || *input == "-" || !IsSameRegularFile(*output, *input)) continue;
-    context.err << "talvane: the output '";
-    WriteFileName(context.err, *output);
-    context.err << "' is the input '";
-    WriteFileName(context.err, *input);
-    context.err << "'; write to another file\n";
+    WriteToolMessage(context.err, [&](Output& out) {
+      WriteFileName(out << "the output '", *output);
+      WriteFileName(out << "' is the input '", *input);
+      out << "'; write to another file";
+    });
     return true;
   }
   return false;
@@ -114,7 +113,7 @@ int WriteResult(Context& context, const std::optional<std::string>& path, std::s
     return status;
   }
   if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    context.err << "talvane: " << *failure << '\n';
+    WriteToolMessage(context.err, *failure);
     return kExitFailure;
   }
   return status;

@@ -24,7 +24,7 @@ std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (no column when it is 0) on standard
-// error; returns kExitFailure.
+// error, as report/message.h writes it; returns kExitFailure.
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message);
 
