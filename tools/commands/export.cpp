@@ -107,7 +107,7 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
   const auto previous_base = parsed.Value("previous");
   const std::string* translation_name = parsed.positionals.size() == 2 ? &parsed.positionals[1] : nullptr;
   const std::string* previous_name = previous_base ? &*previous_base : nullptr;
-  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0], translation_name, previous_name}))
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), translation_name, previous_name}))
     return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);

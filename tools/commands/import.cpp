@@ -125,7 +125,7 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0], &parsed.positionals[1]})) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), &parsed.positionals[1]})) return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
@@ -199,7 +199,8 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
       last = &entry.section;
       std::string utf8 = encoding->ToUtf8(entry.section);
       std::string again;
-      if (encoding->Encode(utf8, &again) || again != entry.section) respelt.emplace_back(std::move(utf8), entry.section);
+      if (encoding->Encode(utf8, &again) || again != entry.section)
+        respelt.emplace_back(std::move(utf8), entry.section);
     }
     std::sort(respelt.begin(), respelt.end());
   }
@@ -207,8 +208,9 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = nullptr;
     if (name) {
-      const auto it = std::lower_bound(respelt.begin(), respelt.end(), name->section,
-                                       [](const auto& known, const std::string& wanted) { return known.first < wanted; });
+      const auto it =
+          std::lower_bound(respelt.begin(), respelt.end(), name->section,
+                           [](const auto& known, const std::string& wanted) { return known.first < wanted; });
       if (it != respelt.end() && it->first == name->section) entry = base->Find(it->second, name->id);
       std::string section;
       if (entry == nullptr && !encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
