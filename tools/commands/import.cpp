@@ -59,6 +59,157 @@ std::string_view Describe(char c) {
   }
 }
 
+// The units of a PO or XLIFF file, as the import needs them; or a
+// refusal reported.
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
+  const std::string_view file_name = source.name();
+  std::string document;
+  {
+    talvane::ByteBuffer bytes;
+    if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
+      ReportLoadFailure(context, source.argument(), status);
+      return std::nullopt;
+    }
+    if (bytes.size() != 0) document.assign(bytes.data(), bytes.size());
+  }
+  const std::string& argument = source.argument();
+  const bool xliff = EndsWith(argument, ".xlf") || EndsWith(argument, ".xliff") ||
+                     (!EndsWith(argument, ".po") && !EndsWith(argument, ".pot") && LooksLikeXml(document));
+
+  std::vector<ImportUnit> units;
+  if (xliff) {
+    std::vector<XliffUnit> read;
+    if (const auto error = ReadXliff(document, &read)) {
+      ReportFileError(context, file_name, error->line, error->column, error->message);
+      return std::nullopt;
+    }
+    for (XliffUnit& unit : read) {
+      if (unit.obsolete) continue;
+      ImportUnit imported;
+      if (!unit.context.empty()) imported.context = unit.context;
+      imported.line = unit.line;
+      imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
+      const XliffTargetState state = TargetStateOf(unit);
+      imported.translated = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated &&
+                            (state != XliffTargetState::kNeedsReview || take_fuzzy);
+      if (unit.target) imported.text = std::move(*unit.target);
+      units.push_back(std::move(imported));
+    }
+  } else {
+    std::vector<PoEntry> read;
+    if (const auto error = ReadPo(document, &read)) {
+      ReportFileError(context, file_name, error->line, error->column, error->message);
+      return std::nullopt;
+    }
+    for (PoEntry& entry : read) {
+      if (entry.obsolete) continue;
+      ImportUnit imported;
+      imported.context = std::move(entry.context);
+      imported.line = entry.line;
+      imported.text_line = entry.msgstr_line;
+      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
+      imported.text = std::move(entry.msgstr);
+      units.push_back(std::move(imported));
+    }
+  }
+  return units;
+}
+
+// The base's translated texts, each in the file's encoding, and the keys
+// whose lines are left out.
+struct Translations {
+  std::unordered_map<std::size_t, std::string> texts;  // by index in the base's entries
+  std::unordered_set<KeyCode> omitted;
+  int status = kExitOk;
+};
+
+// Each unit to its entry of `base`. Units that match none are reported and
+// make the status kExitFinding; a unit that cannot be imported is refused.
+std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
+                                       const ResourceFile& base, const ResourceEncoding& encoding,
+                                       const std::vector<ImportUnit>& units, bool omit) {
+  Translations result;
+  std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // by index in the base's entries: the line of its unit
+  const auto refuse = [&](std::uint64_t line, const std::string& message) {
+    ReportFileError(context, file_name, line, 0, message);
+    return std::nullopt;
+  };
+  for (const ImportUnit& unit : units) {
+    const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
+    const ResourceEntry* entry = nullptr;
+    if (name) {
+      std::string section;
+      if (!encoding.Encode(name->section, &section)) entry = base.Find(section, name->id);
+    }
+    if (entry == nullptr) {
+      context.err << file_name << ':' << unit.line << ": warning: ";
+      if (unit.context) {
+        context.err << "unit '" << *unit.context << "' matches no entry of '" << base_source.name()
+                    << "'; it is not imported\n";
+      } else {
+        context.err << "a unit without a context (msgctxt or resname such as [Menu]1) matches no entry of '"
+                    << base_source.name() << "'; it is not imported\n";
+      }
+      result.status = kExitFinding;
+      continue;
+    }
+    const std::size_t index = static_cast<std::size_t>(entry - base.entries.data());
+    if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
+      return refuse(unit.line, "a second unit for " + *unit.context + " (the first is on line " +
+                                   std::to_string(it->second) + ")");
+    }
+    if (!unit.translated) {
+      if (omit) result.omitted.insert(base.KeyOf(*entry));
+      continue;
+    }
+    const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
+    if (cut != std::string::npos) {
+      return refuse(unit.text_line, "the translation of " + *unit.context + " holds " +
+                                        std::string(Describe(unit.text[cut])) +
+                                        ", which a resource text cannot hold: a text is one line");
+    }
+    std::string bytes;
+    if (const auto bad = encoding.Encode(unit.text, &bytes)) {
+      return refuse(unit.text_line, "the translation of " + *unit.context + " holds " +
+                                        DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() +
+                                        " cannot represent");
+    }
+    // The line must stay an entry: "[x=" with a text ending in "]" would
+    // become a header.
+    const EntryLine& line = base.LineOf(*entry);
+    const std::string changed = base.bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
+    if (talvane::HeaderNameOf(changed)) {
+      return refuse(unit.text_line, "the translation of " + *unit.context + " would turn line " +
+                                        std::to_string(base.LineNumberOf(*entry)) + " of '" +
+                                        std::string(base_source.name()) + "' into a section header");
+    }
+    result.texts.emplace(index, std::move(bytes));
+  }
+  return result;
+}
+
+// BASE again, line by line: the live entries' texts replaced, omitted
+// lines left out with their line ends.
+void WriteImported(Output& out, const ResourceFile& base, const Translations& translations) {
+  const std::string_view bytes(base.bytes);
+  std::size_t copied = 0;  // bytes of BASE dealt with
+  std::size_t entry_index = 0;
+  for (const EntryLine& line : base.lines) {
+    if (translations.omitted.count(line.key) != 0) {
+      out << bytes.substr(copied, line.begin - copied);
+      copied = line.end + LineEndLength(bytes, line.end);
+    } else if (line.live) {
+      const auto text = translations.texts.find(entry_index);
+      if (text != translations.texts.end()) {
+        out << bytes.substr(copied, line.text_begin - copied) << text->second;
+        copied = line.end;
+      }
+    }
+    if (line.live) ++entry_index;
+  }
+  out << bytes.substr(copied);
+}
+
 }  // namespace
 
 int RunImport(Context& context, const std::vector<std::string>& raw_args) {
@@ -80,139 +231,19 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   FileSource base_source(parsed->positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
-  if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
+  ResourcePlan plan;
+  plan.lines = true;
+  if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed->positionals[1], context.files, context.in);
-  const std::string_view file_name = unit_source.name();
-  std::string document;
-  {
-    talvane::ByteBuffer bytes;
-    if (const auto status = unit_source.Read(&bytes); status != talvane::LoadStatus::kOk) {
-      return ReportLoadFailure(context, unit_source.argument(), status);
-    }
-    if (bytes.size() != 0) document.assign(bytes.data(), bytes.size());
-  }
-  const std::string& argument = unit_source.argument();
-  const bool xliff = EndsWith(argument, ".xlf") || EndsWith(argument, ".xliff") ||
-                     (!EndsWith(argument, ".po") && !EndsWith(argument, ".pot") && LooksLikeXml(document));
+  const auto units = ReadUnits(context, unit_source, take_fuzzy);
+  if (!units) return kExitFailure;
+  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
+  if (!translations) return kExitFailure;
 
-  std::vector<ImportUnit> units;
-  if (xliff) {
-    std::vector<XliffUnit> read;
-    if (const auto error = ReadXliff(document, &read)) {
-      return ReportFileError(context, file_name, error->line, error->column, error->message);
-    }
-    for (XliffUnit& unit : read) {
-      if (unit.obsolete) continue;
-      ImportUnit imported;
-      if (!unit.context.empty()) imported.context = unit.context;
-      imported.line = unit.line;
-      imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
-      const bool fuzzy = unit.state.substr(0, 12) == "needs-review";
-      const bool untranslated = unit.state == "new" || unit.state == "needs-translation";
-      imported.translated = unit.target && !unit.target->empty() && !untranslated && (!fuzzy || take_fuzzy);
-      if (unit.target) imported.text = std::move(*unit.target);
-      units.push_back(std::move(imported));
-    }
-  } else {
-    std::vector<PoEntry> read;
-    if (const auto error = ReadPo(document, &read)) {
-      return ReportFileError(context, file_name, error->line, error->column, error->message);
-    }
-    for (PoEntry& entry : read) {
-      if (entry.obsolete) continue;
-      ImportUnit imported;
-      imported.context = std::move(entry.context);
-      imported.line = entry.line;
-      imported.text_line = entry.msgstr_line;
-      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
-      imported.text = std::move(entry.msgstr);
-      units.push_back(std::move(imported));
-    }
-  }
-
-  // Each unit to its entry; the translations in the file's encoding.
-  int status = kExitOk;
-  std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
-  std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
-  std::unordered_set<KeyCode> omitted;
-  for (const ImportUnit& unit : units) {
-    const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
-    const ResourceEntry* entry = nullptr;
-    if (name) {
-      std::string section;
-      if (!encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
-    }
-    if (entry == nullptr) {
-      context.err << file_name << ':' << unit.line << ": warning: ";
-      if (unit.context) {
-        context.err << "unit '" << *unit.context << "' matches no entry of '" << base_source.name()
-                    << "'; it is not imported\n";
-      } else {
-        context.err << "a unit without a context (msgctxt or resname such as [Menu]1) matches no entry of '"
-                    << base_source.name() << "'; it is not imported\n";
-      }
-      status = kExitFinding;
-      continue;
-    }
-    const std::size_t index = static_cast<std::size_t>(entry - base->entries.data());
-    if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
-      return ReportFileError(
-          context, file_name, unit.line, 0,
-          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
-    }
-    if (!unit.translated) {
-      if (omit) omitted.insert(entry->key);
-      continue;
-    }
-    const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
-    if (cut != std::string::npos) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " holds " + std::string(Describe(unit.text[cut])) +
-                                 ", which a resource text cannot hold: a text is one line");
-    }
-    std::string bytes;
-    if (const auto bad = encoding->Encode(unit.text, &bytes)) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " holds " + DescribeCharacter(unit.text, *bad) +
-                                 ", which " + encoding->name() + " cannot represent");
-    }
-    // The line must stay an entry: "[x=" with a text ending in "]" would
-    // become a header.
-    const ResourceLine& line = base->LineOf(*entry);
-    const std::string changed = base->bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (talvane::HeaderNameOf(changed)) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
-                                 " of '" + std::string(base_source.name()) + "' into a section header");
-    }
-    texts.emplace(index, std::move(bytes));
-  }
-
-  // BASE again, line by line: the live entries' texts replaced, omitted
-  // lines left out with their line ends.
-  std::string result;
-  result.reserve(base->bytes.size());
-  const std::string_view bytes(base->bytes);
-  std::size_t copied = 0;  // bytes of BASE dealt with
-  std::size_t entry_index = 0;
-  for (const ResourceLine& line : base->lines) {
-    const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && omitted.count(line.key) != 0) {
-      result.append(bytes.substr(copied, line.begin - copied));
-      copied = line.end + LineEndLength(bytes, line.end);
-    } else if (line.role == LineRole::kLiveEntry) {
-      const auto text = texts.find(entry_index);
-      if (text != texts.end()) {
-        result.append(bytes.substr(copied, line.text_begin - copied));
-        result.append(text->second);
-        copied = line.end;
-      }
-    }
-    if (line.role == LineRole::kLiveEntry) ++entry_index;
-  }
-  result.append(bytes.substr(copied));
-  return WriteResult(context, output, result, status);
+  StringOutput result;
+  WriteImported(result, *base, *translations);
+  return WriteResult(context, output, result.text(), translations->status);
 }
 
 }  // namespace talvane_cli

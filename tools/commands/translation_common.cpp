@@ -30,25 +30,53 @@ std::string HexByte(unsigned char byte) {
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
 }
 
-bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file) {
-  if (const auto status = LoadResourceFile(source, file); status != talvane::LoadStatus::kOk) {
+namespace {
+
+// Checks, before the walk, that the file is not UTF-16 and that every byte
+// a program reads (up to a NUL) is a character of the encoding.
+class EncodingWatcher final : public LineWatcher {
+ public:
+  explicit EncodingWatcher(const ResourceEncoding& encoding) : encoding_(encoding) {}
+
+  void OnFile(std::string_view bytes) override {
+    utf16 = DetectUtf16(bytes);
+    if (utf16) return;
+    const std::string_view read = bytes.substr(0, bytes.find('\0'));
+    std::string ignored;
+    if (const auto at = encoding_.Decode(read, &ignored)) {
+      bad = PositionOf(bytes, *at);
+      bad_byte = static_cast<unsigned char>(bytes[*at]);
+    }
+  }
+
+  std::optional<Utf16> utf16;
+  std::optional<FilePosition> bad;
+  unsigned char bad_byte = 0;
+
+ private:
+  const ResourceEncoding& encoding_;
+};
+
+}  // namespace
+
+bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
+                    ResourcePlan plan) {
+  EncodingWatcher watcher(encoding);
+  plan.watcher = &watcher;
+  if (const auto status = LoadResourceFile(source, file, plan); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
     return false;
   }
-  const std::string_view bytes(file->bytes);
   // UTF-16 loads as (nearly) nothing: say why, rather than export nothing.
-  if (const auto utf16 = DetectUtf16(bytes)) {
+  if (watcher.utf16) {
     StringOutput advice;
-    WriteUtf16Advice(advice, *utf16);
+    WriteUtf16Advice(advice, *watcher.utf16);
     ReportFileError(context, source.name(), 1, 1, advice.text());
     return false;
   }
-  const std::string_view read = bytes.substr(0, bytes.find('\0'));
-  std::string ignored;
-  const auto bad = encoding.Decode(read, &ignored);
-  if (!bad) return true;
-  const FilePosition at = PositionOf(bytes, *bad);
-  const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
+  if (!watcher.bad) return true;
+  const FilePosition at = *watcher.bad;
+  const std::string byte = HexByte(watcher.bad_byte);
   if (encoding.is_utf8()) {
     ReportFileError(
         context, source.name(), at.line, at.column,

@@ -22,9 +22,11 @@ std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& ar
 // a usage error reported.
 std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis);
 
-// Loads `path` and checks that every byte it reads (up to a NUL) is a
-// character of `encoding`. On failure reports it and returns false.
-bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file);
+// Loads `source` as `plan` asks and checks that every byte it reads (up to
+// a NUL) is a character of `encoding`. On failure reports it and returns
+// false.
+bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
+                    ResourcePlan plan);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (no column when it is 0) on standard
 // error; returns kExitFailure.

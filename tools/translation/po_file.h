@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ namespace talvane_cli {
 // The header entry, then each unit in turn.
 void WritePoHeader(Output& out, const TranslationHeader& header);
 void WritePoUnit(Output& out, const TranslationUnit& unit);
+// The same as a TranslationWriter, which carries any text.
+std::unique_ptr<TranslationWriter> MakePoWriter(Output& out);
 
 // One entry of a PO file as read, its strings in UTF-8.
 struct PoEntry {

@@ -90,6 +90,34 @@ void WriteXliffEnd(Output& out) { out << "    </body>\n  </file>\n</xliff>\n"; }
 
 namespace {
 
+class XliffWriter final : public TranslationWriter {
+ public:
+  explicit XliffWriter(Output& out) : out_(out) {}
+  void Start(const TranslationHeader& header) override { WriteXliffStart(out_, header); }
+  void Unit(const TranslationUnit& unit) override { WriteXliffUnit(out_, unit); }
+  void End() override { WriteXliffEnd(out_); }
+  std::optional<std::size_t> FirstUncarried(std::string_view utf8) const override { return FirstXmlForbidden(utf8); }
+  std::string_view WhyUncarried() const override {
+    return ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)";
+  }
+
+ private:
+  Output& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out) { return std::make_unique<XliffWriter>(out); }
+
+XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept {
+  const std::string_view state = unit.state;
+  if (state.starts_with("needs-review")) return XliffTargetState::kNeedsReview;
+  if (state == "new" || state == "needs-translation") return XliffTargetState::kUntranslated;
+  return XliffTargetState::kTranslated;
+}
+
+namespace {
+
 class XliffReader final : public XmlHandler {
  public:
   explicit XliffReader(std::vector<XliffUnit>& units) : units_(units) {}
