@@ -11,9 +11,10 @@
 // lost. With OLD_BASE, a unit whose base text changed since is marked for
 // review, with the old text beside it.
 //
-// Nothing is written until everything is known to be writable: the whole
-// output is made in memory first, then written to standard output or, with
-// -o, to a temporary file renamed over OUT.
+// Nothing is written until everything is known to be writable: the output
+// goes out as it is made, with -o into a temporary file renamed over OUT at
+// the end, else held in an unnamed temporary file until it is whole; a
+// refusal part way leaves nothing.
 #include <array>
 #include <memory>
 
@@ -204,16 +205,16 @@ int RunExport(Context& context, const std::vector<std::string>& raw_args) {
   header.source_language = parsed->Value("source-language").value_or("en");
   header.generator = "talvane " TALVANE_VERSION_TEXT;
 
-  // Each unit is made, checked and written in turn, into memory: nothing
-  // goes out before the last one is known to be writable.
-  StringOutput text;
+  // Each unit is made, checked and written in turn; a refusal leaves
+  // nothing written.
+  ResultOutput text(context, output, true);
   const std::unique_ptr<TranslationWriter> writer = xliff ? MakeXliffWriter(text) : MakePoWriter(text);
   writer->Start(header);
   UnitMaker units(context, *encoding, *writer);
   if (!units.Base(*base, translation ? &*translation : nullptr, old_base ? &*old_base : nullptr)) return kExitFailure;
   if (translation && !units.Obsolete(*base, *translation)) return kExitFailure;
   writer->End();
-  return WriteResult(context, output, text.text(), kExitOk);
+  return text.Finish(kExitOk);
 }
 
 }  // namespace talvane_cli

@@ -62,31 +62,23 @@ std::string_view Describe(char c) {
 // The units of a PO or XLIFF file, as the import needs them; or a
 // refusal reported.
 std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
-  const std::string_view file_name = source.name();
-  std::string document;
-  {
-    talvane::ByteBuffer bytes;
-    if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
-      ReportLoadFailure(context, source.argument(), status);
-      return std::nullopt;
-    }
-    if (bytes.size() != 0) document.assign(bytes.data(), bytes.size());
+  talvane::ByteBuffer bytes;
+  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
+    ReportLoadFailure(context, source.argument(), status);
+    return std::nullopt;
   }
+  const std::string_view document(bytes.size() == 0 ? "" : bytes.data(), bytes.size());
   const std::string& argument = source.argument();
   const bool xliff = EndsWith(argument, ".xlf") || EndsWith(argument, ".xliff") ||
                      (!EndsWith(argument, ".po") && !EndsWith(argument, ".pot") && LooksLikeXml(document));
 
   std::vector<ImportUnit> units;
+  std::optional<TranslationFileError> error;
   if (xliff) {
-    std::vector<XliffUnit> read;
-    if (const auto error = ReadXliff(document, &read)) {
-      ReportFileError(context, file_name, error->line, error->column, error->message);
-      return std::nullopt;
-    }
-    for (XliffUnit& unit : read) {
-      if (unit.obsolete) continue;
+    error = ReadXliff(document, [&](XliffUnit&& unit) {
+      if (unit.obsolete) return;
       ImportUnit imported;
-      if (!unit.context.empty()) imported.context = unit.context;
+      if (!unit.context.empty()) imported.context = std::move(unit.context);
       imported.line = unit.line;
       imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       const XliffTargetState state = TargetStateOf(unit);
@@ -94,15 +86,10 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
                             (state != XliffTargetState::kNeedsReview || take_fuzzy);
       if (unit.target) imported.text = std::move(*unit.target);
       units.push_back(std::move(imported));
-    }
+    });
   } else {
-    std::vector<PoEntry> read;
-    if (const auto error = ReadPo(document, &read)) {
-      ReportFileError(context, file_name, error->line, error->column, error->message);
-      return std::nullopt;
-    }
-    for (PoEntry& entry : read) {
-      if (entry.obsolete) continue;
+    error = ReadPo(document, [&](PoEntry&& entry) {
+      if (entry.obsolete) return;
       ImportUnit imported;
       imported.context = std::move(entry.context);
       imported.line = entry.line;
@@ -110,7 +97,11 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
       imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
       imported.text = std::move(entry.msgstr);
       units.push_back(std::move(imported));
-    }
+    });
+  }
+  if (error) {
+    ReportFileError(context, source.name(), error->line, error->column, error->message);
+    return std::nullopt;
   }
   return units;
 }
@@ -241,9 +232,10 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
   if (!translations) return kExitFailure;
 
-  StringOutput result;
+  // Nothing can be refused from here on: the result goes out as it is made.
+  ResultOutput result(context, output, false);
   WriteImported(result, *base, *translations);
-  return WriteResult(context, output, result.text(), translations->status);
+  return result.Finish(translations->status);
 }
 
 }  // namespace talvane_cli

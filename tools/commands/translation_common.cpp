@@ -96,15 +96,81 @@ int ReportFileError(Context& context, std::string_view file, std::uint64_t line,
   return kExitFailure;
 }
 
-int WriteResult(Context& context, const std::optional<std::string>& path, std::string_view bytes, int status) {
-  if (!path) {
-    context.out << bytes;
+ResultOutput::ResultOutput(Context& context, const std::optional<std::string>& path, bool hold)
+    : context_(context), path_(path), hold_(hold && !path) {
+  buffer_.reserve(kBufferSize);
+}
+
+ResultOutput::~ResultOutput() {
+  if (held_ != nullptr) std::fclose(held_);
+}
+
+void ResultOutput::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    Push(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+bool ResultOutput::Flush() {
+  if (!buffer_.empty()) Push(buffer_);
+  buffer_.clear();
+  return !failure_ && !held_failed_;
+}
+
+void ResultOutput::Push(std::string_view bytes) {
+  if (path_) {
+    // The file is opened with the first bytes, so that a refusal found
+    // before them is all that is said.
+    if (!file_ && !failure_) {
+      std::string failure;
+      file_ = OpenReplacing(*path_, &failure);
+      if (!file_) failure_ = std::move(failure);
+    }
+    if (file_) file_->Write(bytes);
+    return;
+  }
+  if (!hold_) {
+    context_.out << bytes;
+    return;
+  }
+  if (held_ == nullptr && !tried_file_) {
+    tried_file_ = true;
+    held_ = std::tmpfile();
+  }
+  if (held_ == nullptr) {
+    held_bytes_.append(bytes);  // no temporary file to be had: memory
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), held_) != bytes.size()) {
+    held_failed_ = true;
+  }
+}
+
+int ResultOutput::Finish(int status) {
+  const bool pushed = Flush();
+  if (path_) {
+    if (!file_ && !failure_) Push({});  // an empty result is a file too
+    if (!failure_) failure_ = file_->Commit();
+    if (failure_) {
+      context_.err << "talvane: " << *failure_ << '\n';
+      return kExitFailure;
+    }
     return status;
   }
-  if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    context.err << "talvane: " << *failure << '\n';
+  if (held_ != nullptr && pushed) {
+    std::fflush(held_);
+    std::rewind(held_);
+    char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, held_)) != 0) context_.out << std::string_view(chunk, got);
+    held_failed_ = std::ferror(held_) != 0;
+  }
+  if (held_failed_) {
+    context_.err << "talvane: cannot hold the output in a temporary file\n";
     return kExitFailure;
   }
+  context_.out << held_bytes_;
   return status;
 }
 

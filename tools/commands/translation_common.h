@@ -1,15 +1,19 @@
 // What export and import share: their options, the encoding check of a
-// resource file, and writing the result whole or not at all.
+// resource file, and writing the result as it is made, whole or not at all.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/commands.h"
+#include "report/output.h"
 #include "resource/resource_file.h"
+#include "system/replace_file.h"
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -33,10 +37,40 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message);
 
-// Writes `bytes` to `path` through a temporary file and a rename, or to
-// standard output without a path. Returns the exit status: kExitFailure
-// after reporting a failure.
-int WriteResult(Context& context, const std::optional<std::string>& path, std::string_view bytes, int status);
+// A command's result, written as it is made: to the file of -o through a
+// ReplacingFile (system/replace_file.h), which takes the target's place
+// at Finish, or to standard output. With `hold`, for a result that may
+// still be refused while it is made, standard output gets nothing until
+// Finish: it is held in an unnamed temporary file meanwhile. Destroyed
+// without Finish, it leaves nothing: the old file stays as it was.
+class ResultOutput final : public Output {
+ public:
+  ResultOutput(Context& context, const std::optional<std::string>& path, bool hold);
+  ResultOutput(const ResultOutput&) = delete;
+  ResultOutput& operator=(const ResultOutput&) = delete;
+  ~ResultOutput() override;
+
+  void Write(std::string_view bytes) override;
+  bool Flush() override;
+  // Makes the result final. Returns `status`, or kExitFailure after
+  // reporting a failure.
+  int Finish(int status);
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  void Push(std::string_view bytes);
+
+  Context& context_;
+  std::optional<std::string> path_;
+  std::unique_ptr<ReplacingFile> file_;
+  std::optional<std::string> failure_;  // opening the file
+  std::FILE* held_ = nullptr;           // standard output's, with `hold`
+  std::string held_bytes_;              // the same, where no temporary file could be made
+  bool hold_;
+  bool tried_file_ = false;
+  bool held_failed_ = false;
+  std::string buffer_;
+};
 
 // The language that a file name such as "fr.txt", "app.de.txt" or
 // "pt_BR.txt" names, or "".

@@ -1,5 +1,7 @@
 #include "translation/po_file.h"
 
+#include <functional>
+
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -256,34 +258,13 @@ class PoReader {
     return Finish();
   }
 
-  // The strings in UTF-8: checked as they are, or converted from the
-  // charset the header names.
-  std::optional<PoError> ToUtf8(std::vector<PoEntry>* entries) {
-    std::string name = charset_ ? *charset_ : "UTF-8";
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
-    const auto encoding = ResourceEncoding::Open(name);
-    if (!encoding) {
-      return PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
-    }
-    for (PoEntry& entry : read_) {
-      for (std::string* text : {entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr}) {
-        if (text == nullptr) continue;
-        std::string utf8;
-        if (const auto bad = encoding->Decode(*text, &utf8)) {
-          const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-          char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                         "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
-          return PoError{line, 1,
-                         "byte 0x" + std::string(hex) + " is not a character in " + encoding->name() +
-                             ", the charset the header names"};
-        }
-        *text = std::move(utf8);
-      }
-    }
-    *entries = std::move(read_);
-    return std::nullopt;
+  explicit PoReader(const std::function<void(PoEntry&&)>& take) : take_(take) {}
+
+  // The entries still waiting for the charset: with no header, UTF-8. Then
+  // the first failure to convert, if any.
+  std::optional<PoError> End() {
+    if (!encoding_ && !converted_error_) Decide("UTF-8");
+    return converted_error_;
   }
 
  private:
@@ -411,27 +392,75 @@ class PoReader {
       return PoError{pending_.plural_line, 1,
                      "plural forms (msgid_plural, msgstr[N]) are not supported: a resource entry has one text"};
     }
-    if (!pending_.entry.context && pending_.entry.msgid.empty() && !pending_.entry.obsolete && !charset_) {
-      charset_ = HeaderCharset(pending_.entry.msgstr);  // the header entry
-    } else {
-      read_.push_back(std::move(pending_.entry));
+    if (!pending_.entry.context && pending_.entry.msgid.empty() && !pending_.entry.obsolete && !header_seen_) {
+      header_seen_ = true;  // the header entry
+      Decide(HeaderCharset(pending_.entry.msgstr));
+    } else if (encoding_) {
+      Give(std::move(pending_.entry));
+    } else if (!converted_error_) {
+      waiting_.push_back(std::move(pending_.entry));
     }
     pending_ = Pending();
     return std::nullopt;
   }
 
-  std::vector<PoEntry> read_;
+  // The charset is known: the entries read before it go out.
+  void Decide(std::string name) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
+    encoding_ = ResourceEncoding::Open(name);
+    if (!encoding_) {
+      converted_error_ = PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
+    }
+    for (PoEntry& entry : waiting_) Give(std::move(entry));
+    waiting_ = std::vector<PoEntry>();
+  }
+
+  // Its strings in UTF-8, checked as they are or converted from the
+  // charset the header names, to the caller; after the first that fails,
+  // none (the rest of the file is still read for its syntax).
+  void Give(PoEntry&& entry) {
+    if (converted_error_) return;
+    for (std::string* text : {entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr}) {
+      if (text == nullptr) continue;
+      std::string utf8;
+      if (const auto bad = encoding_->Decode(*text, &utf8)) {
+        const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
+        char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
+                       "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
+        converted_error_ = PoError{line, 1,
+                                   "byte 0x" + std::string(hex) + " is not a character in " + encoding_->name() +
+                                       ", the charset the header names"};
+        return;
+      }
+      *text = std::move(utf8);
+    }
+    take_(std::move(entry));
+  }
+
+  const std::function<void(PoEntry&&)>& take_;
+  std::vector<PoEntry> waiting_;  // read before the charset is known
+  bool header_seen_ = false;
+  std::optional<ResourceEncoding> encoding_;
+  std::optional<PoError> converted_error_;
   bool fuzzy_flag_ = false;
-  std::optional<std::string> charset_;
   Pending pending_;
 };
 
 }  // namespace
 
-std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {
-  PoReader reader;
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take) {
+  PoReader reader(take);
   if (auto error = reader.Read(file)) return error;
-  return reader.ToUtf8(entries);
+  return reader.End();
+}
+
+std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {
+  std::vector<PoEntry> read;
+  if (auto error = ReadPo(file, [&](PoEntry&& entry) { read.push_back(std::move(entry)); })) return error;
+  *entries = std::move(read);
+  return std::nullopt;
 }
 
 }  // namespace talvane_cli

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,5 +58,9 @@ using PoError = TranslationFileError;
 // Reads a whole PO file into *entries (the header entry left out). On a
 // malformed file, returns where and why.
 std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries);
+// The same, each entry handed to `take` as it is read (once the charset is
+// known: with the header, or at the end when there is none). On a
+// malformed file, what `take` was given is to be dropped.
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take);
 
 }  // namespace talvane_cli

@@ -1,5 +1,7 @@
 #include "translation/xliff_file.h"
 
+#include <functional>
+
 #include "system/xml_reader.h"
 
 namespace talvane_cli {
@@ -120,7 +122,7 @@ namespace {
 
 class XliffReader final : public XmlHandler {
  public:
-  explicit XliffReader(std::vector<XliffUnit>& units) : units_(units) {}
+  explicit XliffReader(const std::function<void(XliffUnit&&)>& take) : take_(take) {}
 
   bool OnStart(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
                std::uint64_t column) override {
@@ -190,7 +192,7 @@ class XliffReader final : public XmlHandler {
       in_target_ = false;
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
-      units_.push_back(std::move(unit_));
+      take_(std::move(unit_));
     }
     --depth_;
     return true;
@@ -216,7 +218,7 @@ class XliffReader final : public XmlHandler {
     return false;
   }
 
-  std::vector<XliffUnit>& units_;
+  const std::function<void(XliffUnit&&)>& take_;
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
@@ -229,13 +231,20 @@ class XliffReader final : public XmlHandler {
 
 }  // namespace
 
-std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
-  std::vector<XliffUnit> read;
-  XliffReader reader(read);
+std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take) {
+  XliffReader reader(take);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
     // At its line only: parsers point at different bytes of a broken tag.
     return XliffError{error->line, 0, "malformed XML: " + error->message};
+  }
+  return std::nullopt;
+}
+
+std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
+  std::vector<XliffUnit> read;
+  if (const auto error = ReadXliff(document, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) {
+    return error;
   }
   *units = std::move(read);
   return std::nullopt;

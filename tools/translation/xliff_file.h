@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,5 +65,8 @@ XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept;
 using XliffError = TranslationFileError;
 
 std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units);
+// The same, each unit handed to `take` as it ends. On a malformed file,
+// what `take` was given is to be dropped.
+std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take);
 
 }  // namespace talvane_cli
