@@ -10,7 +10,7 @@
 # base is the generator's LF file, the translation and the old base its
 # CRLF file of the same entries; the PO and XLIFF files that import reads
 # are the tool's own export of the two. Outputs go to a file with -o, as a
-# pipeline writes them.
+# pipeline writes them. Exits 1 when a peak passes its bound.
 set -euo pipefail
 
 sizes=100k,1M
@@ -50,6 +50,7 @@ bytes() { local n=0 f; for f in "$@"; do n=$((n + $(stat -c %s "$f"))); done; ec
 
 echo "| entries | command | inputs MB | peak MB | bound MB | peak / bound | s |"
 echo "|---|---|---:|---:|---:|---:|---:|"
+over=0
 IFS=, read -r -a size_list <<<"$sizes"
 for size in "${size_list[@]}"; do
   base=$work/resources-$size-lf.txt
@@ -63,12 +64,15 @@ for size in "${size_list[@]}"; do
     local name=$1 inputs=$2
     shift 2
     local result peak seconds
-    result=$(measure "$@")
+    result=$(measure "$@") || exit 1
     peak=${result% *}
     seconds=${result#* }
     awk -v s="$size" -v n="$name" -v i="$inputs" -v p="$peak" -v t="$seconds" 'BEGIN {
       mb = i / 1e6; peak = p * 1024 / 1e6; bound = 3 * mb + 16.777216
-      printf "| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", s, n, mb, peak, bound, peak / bound, t }'
+      printf "| %s | %s | %.1f | %.1f | %.1f | %.2f%s | %.2f |\n", s, n, mb, peak, bound, peak / bound,
+        peak > bound ? " OVER" : "", t }' | tee "$work/row"
+    grep -q OVER "$work/row" && over=1
+    return 0
   }
   row "get" "$(bytes "$base")" "$tool" get "$base" EditPrint0 100
   row "dump" "$(bytes "$base")" "$tool" dump "$base"
@@ -82,3 +86,4 @@ for size in "${size_list[@]}"; do
   row "import (XLIFF)" "$(bytes "$base" "$xlf")" "$tool" import "$base" "$xlf" -o "$out.txt"
   rm -f "$out".* "$po" "$xlf"
 done
+exit "$over"

@@ -80,7 +80,7 @@ struct LoadedFile {
   // Whether a program asking for (section, id) gets an entry that counts:
   // no remark.
   bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
-    return section && file.table.Contains(*section, id) && file.remarks.count(CodeOf(*section, id)) == 0;
+    return section && file.table.Contains(*section, id) && !file.remarks.contains(CodeOf(*section, id));
   }
 };
 

@@ -144,7 +144,7 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       result.status = kExitFinding;
       continue;
     }
-    const std::size_t index = static_cast<std::size_t>(entry - base.entries.data());
+    const auto index = static_cast<std::size_t>(entry - base.entries.data());
     if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
       return refuse(unit.line, "a second unit for " + *unit.context + " (the first is on line " +
                                    std::to_string(it->second) + ")");
@@ -186,7 +186,7 @@ void WriteImported(Output& out, const ResourceFile& base, const Translations& tr
   std::size_t copied = 0;  // bytes of BASE dealt with
   std::size_t entry_index = 0;
   for (const EntryLine& line : base.lines) {
-    if (translations.omitted.count(line.key) != 0) {
+    if (translations.omitted.contains(line.key)) {
       out << bytes.substr(copied, line.begin - copied);
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.live) {

@@ -102,7 +102,7 @@ ResultOutput::ResultOutput(Context& context, const std::optional<std::string>& p
 }
 
 ResultOutput::~ResultOutput() {
-  if (held_ != nullptr) std::fclose(held_);
+  if (held_ != nullptr) static_cast<void>(std::fclose(held_));
 }
 
 void ResultOutput::Write(std::string_view bytes) {
@@ -159,12 +159,14 @@ int ResultOutput::Finish(int status) {
     return status;
   }
   if (held_ != nullptr && pushed) {
-    std::fflush(held_);
+    held_failed_ = std::fflush(held_) != 0;
     std::rewind(held_);
     char chunk[1 << 16];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, held_)) != 0) context_.out << std::string_view(chunk, got);
-    held_failed_ = std::ferror(held_) != 0;
+    while (!held_failed_ && (got = std::fread(chunk, 1, sizeof chunk, held_)) != 0) {
+      context_.out << std::string_view(chunk, got);
+    }
+    held_failed_ = held_failed_ || std::ferror(held_) != 0;
   }
   if (held_failed_) {
     context_.err << "talvane: cannot hold the output in a temporary file\n";

@@ -243,9 +243,7 @@ std::optional<XliffError> ReadXliff(std::string_view document, const std::functi
 
 std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
   std::vector<XliffUnit> read;
-  if (const auto error = ReadXliff(document, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) {
-    return error;
-  }
+  if (auto error = ReadXliff(document, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) return error;
   *units = std::move(read);
   return std::nullopt;
 }

@@ -123,7 +123,7 @@ class InPlaceFile final : public ReplacingFile {
   }
 
   void Abandon() noexcept override {
-    if (spool_ != nullptr) std::fclose(spool_);
+    if (spool_ != nullptr) static_cast<void>(std::fclose(spool_));
     spool_ = nullptr;
     held_.clear();
     failed_ = true;

@@ -101,7 +101,7 @@ class InPlaceFile final : public ReplacingFile {
   void Abandon() noexcept override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    if (spool_ != nullptr) std::fclose(spool_);
+    if (spool_ != nullptr) static_cast<void>(std::fclose(spool_));
     spool_ = nullptr;
     held_.clear();
   }
