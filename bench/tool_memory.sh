@@ -70,7 +70,7 @@ for size in "${size_list[@]}"; do
     awk -v s="$size" -v n="$name" -v i="$inputs" -v p="$peak" -v t="$seconds" 'BEGIN {
       mb = i / 1e6; peak = p * 1024 / 1e6; bound = 3 * mb + 16.777216
       printf "| %s | %s | %.1f | %.1f | %.1f | %.2f%s | %.2f |\n", s, n, mb, peak, bound, peak / bound,
-        peak > bound ? " OVER" : "", t }' | tee "$work/row"
+        (peak > bound ? " OVER" : ""), t }' | tee "$work/row"
     grep -q OVER "$work/row" && over=1
     return 0
   }
