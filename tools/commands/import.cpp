@@ -114,6 +114,36 @@ struct Translations {
   int status = kExitOk;
 };
 
+// A unit's translation as its entry's line in `base` will hold it: in the
+// file's encoding, on one line, which stays an entry. Else a refusal
+// reported, and nothing.
+std::optional<std::string> TextForLine(Context& context, std::string_view file_name, std::string_view base_name,
+                                       const ResourceFile& base, const ResourceEntry& entry,
+                                       const ResourceEncoding& encoding, const ImportUnit& unit) {
+  const auto refuse = [&](const std::string& message) {
+    ReportFileError(context, file_name, unit.text_line, 0, "the translation of " + *unit.context + message);
+    return std::nullopt;
+  };
+  const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
+  if (cut != std::string::npos) {
+    return refuse(" holds " + std::string(Describe(unit.text[cut])) +
+                  ", which a resource text cannot hold: a text is one line");
+  }
+  std::string bytes;
+  if (const auto bad = encoding.Encode(unit.text, &bytes)) {
+    return refuse(" holds " + DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() + " cannot represent");
+  }
+  // The line must stay an entry: "[x=" with a text ending in "]" would
+  // become a header.
+  const EntryLine& line = base.LineOf(entry);
+  const std::string changed = base.bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
+  if (talvane::HeaderNameOf(changed)) {
+    return refuse(" would turn line " + std::to_string(base.LineNumberOf(entry)) + " of '" + std::string(base_name) +
+                  "' into a section header");
+  }
+  return bytes;
+}
+
 // Each unit to its entry of `base`. Units that match none are reported and
 // make the status kExitFinding; a unit that cannot be imported is refused.
 std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
@@ -153,28 +183,9 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       if (omit) result.omitted.insert(base.KeyOf(*entry));
       continue;
     }
-    const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
-    if (cut != std::string::npos) {
-      return refuse(unit.text_line, "the translation of " + *unit.context + " holds " +
-                                        std::string(Describe(unit.text[cut])) +
-                                        ", which a resource text cannot hold: a text is one line");
-    }
-    std::string bytes;
-    if (const auto bad = encoding.Encode(unit.text, &bytes)) {
-      return refuse(unit.text_line, "the translation of " + *unit.context + " holds " +
-                                        DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() +
-                                        " cannot represent");
-    }
-    // The line must stay an entry: "[x=" with a text ending in "]" would
-    // become a header.
-    const EntryLine& line = base.LineOf(*entry);
-    const std::string changed = base.bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (talvane::HeaderNameOf(changed)) {
-      return refuse(unit.text_line, "the translation of " + *unit.context + " would turn line " +
-                                        std::to_string(base.LineNumberOf(*entry)) + " of '" +
-                                        std::string(base_source.name()) + "' into a section header");
-    }
-    result.texts.emplace(index, std::move(bytes));
+    auto bytes = TextForLine(context, file_name, base_source.name(), base, *entry, encoding, unit);
+    if (!bytes) return std::nullopt;
+    result.texts.emplace(index, std::move(*bytes));
   }
   return result;
 }
