@@ -87,10 +87,14 @@ struct ResourceFile {
   std::string_view SectionOf(const ResourceEntry& entry) const { return headers[entry.header]; }
   std::uint64_t HeaderLineOf(const ResourceEntry& entry) const { return header_lines[entry.header]; }
   std::string_view TextOf(const ResourceEntry& entry) const { return *table.FindText(entry.section, entry.id); }
+  // An entry's key, line, column and notes are asked of the file that
+  // holds it, as its section and text are, whatever of it the file keeps.
+  // NOLINTBEGIN(readability-convert-member-functions-to-static)
   KeyCode KeyOf(const ResourceEntry& entry) const { return CodeOf(entry.section, entry.id); }
   std::uint64_t LineNumberOf(const ResourceEntry& entry) const { return entry.line; }
   std::uint64_t TextColumnOf(const ResourceEntry& entry) const { return entry.text_column; }
   std::size_t NoteCount(const ResourceEntry& entry) const { return entry.notes_end - entry.notes_begin; }
+  // NOLINTEND(readability-convert-member-functions-to-static)
   std::string_view NoteOf(const ResourceEntry& entry, std::size_t i) const {
     const std::size_t at = entry.notes_begin + i;
     const std::size_t begin = at == 0 ? 0 : note_ends[at - 1];

@@ -69,7 +69,7 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
   std::size_t at = 0;
   do {
     const std::size_t grown = std::max<std::size_t>(std::size_t{1} << 20, at / 8);
-    const std::size_t piece = std::min<std::size_t>({document.size() - at, grown, INT_MAX / 2});
+    const auto piece = std::min<std::size_t>({document.size() - at, grown, INT_MAX / 2});
     const bool last = at + piece == document.size();
     if (XML_Parse(parser, document.data() + at, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) ==
         XML_STATUS_ERROR) {
