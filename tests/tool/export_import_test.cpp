@@ -163,7 +163,8 @@ TEST(ExportImport, AnUndefinedCodePageByteIsRefusedBothWays) {
 TEST(ExportImport, AStatefulEncodingEndsEachTextInItsInitialState) {
   TempFolder folder;
   const std::string base = folder.Write("base.txt", "[Menu]\n1=Open\n2=Save\n");
-  const std::string po = folder.Write("ja.po", "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"\xe9\x96\x8b\xe3\x81\x8f\"\n");
+  const std::string po =
+      folder.Write("ja.po", "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"\xe9\x96\x8b\xe3\x81\x8f\"\n");
   const ToolResult result = RunTalvane({"import", base, po, "--encoding", "ISO-2022-JP"});
   if (result.status == 2 && result.err.find("unknown encoding") != std::string::npos) {
     GTEST_SKIP() << "no ISO-2022-JP here";
@@ -218,7 +219,8 @@ TEST(ExportImport, PoFilesGettextWritesAndThoseItRefuses) {
     std::string out_or_error;  // the output, or the message after "fr.po:"
   };
   const std::vector<Case> cases{
-      {"msgmerge --previous", "#, fuzzy\n#| msgctxt \"[Menu]1\"\n#| msgid \"Opn\"\nmsgctxt \"[Menu]1\"\nmsgid \"Open\"\n"
+      {"msgmerge --previous",
+       "#, fuzzy\n#| msgctxt \"[Menu]1\"\n#| msgid \"Opn\"\nmsgctxt \"[Menu]1\"\nmsgid \"Open\"\n"
        "msgstr \"Ouvrir\"\n\n#~| msgid \"old\"\n#~ msgctxt \"[Menu]9\"\n#~ msgid \"o\"\n#~ msgstr \"p\"\n\n"
        "msgctxt \"[Menu]2\"\nmsgid \"Save\"\nmsgstr \"Enregistrer\"\n",
        0, "[Menu]\n1=Open\n2=Enregistrer\n"},
@@ -293,9 +295,9 @@ TEST(ExportImport, TextsXmlCannotCarryAreRefusedWhereverTheyAre) {
     const ToolResult result = RunTalvane(args);
     EXPECT_EQ(result.status, 2) << Show(result);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(Escaped(result.err),
-              Escaped(blamed + c.error +
-                      ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)\n"));
+    EXPECT_EQ(
+        Escaped(result.err),
+        Escaped(blamed + c.error + ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)\n"));
   }
 }
 
@@ -359,7 +361,8 @@ TEST(ExportImport, UnmatchedUnitsMakeTheStatusOneWhereverTheResultGoes) {
   const std::string po = folder.Write("fr.po",
                                       "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n\n"
                                       "msgctxt \"[Menu]9\"\nmsgid \"Gone\"\nmsgstr \"Parti\"\n");
-  const std::string warning = po + ":5: warning: unit '[Menu]9' matches no entry of '" + base + "'; it is not imported\n";
+  const std::string warning =
+      po + ":5: warning: unit '[Menu]9' matches no entry of '" + base + "'; it is not imported\n";
   const ToolResult printed = RunTalvane({"import", base, po});
   EXPECT_EQ(printed.status, 1) << Show(printed);
   EXPECT_EQ(printed.out, "[Menu]\n1=Ouvrir\n");

@@ -107,23 +107,26 @@ TEST(CompareMessages, QuotesAreCutAtACharacterAndEscaped) {
   const std::string emoji = "\xf0\x9f\x98\x80";
   struct Case {
     std::string text;
-    std::string quoted;
+    std::string shown;  // between the quotes, before any "..."
+    bool cut;
   };
   const std::vector<Case> cases{
-      {"it's ", "'it\\'s '"},
-      {std::string(40, 'a'), "'" + std::string(40, 'a') + "'"},
-      {std::string(41, 'a'), "'" + std::string(40, 'a') + "...'"},
-      {std::string(36, 'a') + emoji + "z", "'" + std::string(36, 'a') + emoji + "...'"},  // ends at the limit
-      {std::string(37, 'a') + emoji, "'" + std::string(37, 'a') + "...'"},                // 3 of its 4 bytes fit
-      {std::string(38, 'a') + emoji, "'" + std::string(38, 'a') + "...'"},
-      {std::string(39, 'a') + emoji, "'" + std::string(39, 'a') + "...'"},
-      {std::string(39, 'a') + "\xc3\xa9", "'" + std::string(39, 'a') + "...'"},
-      {std::string(38, 'a') + "\xe2\x82\xac", "'" + std::string(38, 'a') + "...'"},
+      {"it's ", "it\\'s ", false},
+      {std::string(40, 'a'), std::string(40, 'a'), false},
+      {std::string(41, 'a'), std::string(40, 'a'), true},
+      {std::string(36, 'a') + emoji + "z", std::string(36, 'a') + emoji, true},  // ends at the limit
+      {std::string(37, 'a') + emoji, std::string(37, 'a'), true},                // 3 of its 4 bytes fit
+      {std::string(38, 'a') + emoji, std::string(38, 'a'), true},
+      {std::string(39, 'a') + emoji, std::string(39, 'a'), true},
+      {std::string(39, 'a') + "\xc3\xa9", std::string(39, 'a'), true},
+      {std::string(38, 'a') + "\xe2\x82\xac", std::string(38, 'a'), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Escaped(c.text));
-    EXPECT_EQ(Escaped(CompareOne(c.text, "")),
-              Escaped("fr.txt:2:3: warning: entry [M] 1 has an empty text; the base has " + c.quoted + "\n"));
+    std::string said = "fr.txt:2:3: warning: entry [M] 1 has an empty text; the base has '";
+    said += c.shown;
+    said += c.cut ? "...'\n" : "'\n";
+    EXPECT_EQ(Escaped(CompareOne(c.text, "")), Escaped(said));
   }
 }
 
@@ -155,8 +158,12 @@ TEST(DumpMessages, JsonStaysUtf8) {
   };
   const std::string r = "\xef\xbf\xbd";
   const std::vector<Case> cases{
-      {"a\xe0\x80\xaf" "b", "\"text\": \"a" + r + r + r + "b\", \"text_hex\": \"61e080af62\"}"},
-      {"a\xf4\x90\x80\x80" "b", "\"text\": \"a" + r + r + r + r + "b\", \"text_hex\": \"61f490808062\"}"},
+      {"a\xe0\x80\xaf"
+       "b",
+       "\"text\": \"a" + r + r + r + "b\", \"text_hex\": \"61e080af62\"}"},
+      {"a\xf4\x90\x80\x80"
+       "b",
+       "\"text\": \"a" + r + r + r + r + "b\", \"text_hex\": \"61f490808062\"}"},
       {"\xc0\xaf", "\"text\": \"" + r + r + "\", \"text_hex\": \"c0af\"}"},
       {"\xed\xa0\x80", "\"text\": \"" + r + r + r + "\", \"text_hex\": \"eda080\"}"},
       {"\xf4\x8f\xbf\xbf \xe0\xa0\x80", "\"text\": \"\xf4\x8f\xbf\xbf \xe0\xa0\x80\"}"},  // the largest, the smallest
@@ -166,8 +173,7 @@ TEST(DumpMessages, JsonStaysUtf8) {
     MemoryFiles files({{"t.txt", "[M]\n1=" + c.text + "\n"}});
     const ToolResult result = talvane_test::RunTalvane({"dump", "t.txt", "--format", "json"}, files);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(Escaped(result.out),
-              Escaped("[\n  {\"line\": 2, \"section\": \"M\", \"id\": 1, " + c.json + "\n]\n"));
+    EXPECT_EQ(Escaped(result.out), Escaped("[\n  {\"line\": 2, \"section\": \"M\", \"id\": 1, " + c.json + "\n]\n"));
   }
 }
 
