@@ -88,7 +88,7 @@ TEST(PoReader, RefusesMalformedFilesAtTheirLine) {
     std::uint64_t line;
   };
   const Case cases[] = {
-      {"msgctxt \"[M]1\"\nmsgid \"a\"\n\nmsgctxt \"[M]2\"\n", 1},                    // msgid without msgstr
+      {"msgctxt \"[M]1\"\nmsgid \"a\"\n\nmsgctxt \"[M]2\"\n", 4},                    // msgid without msgstr
       {"msgid \"a\"\nmsgstr \"b\"\n\"c\" \"d\"\n\n\"e\"\n", 5},                      // a string continuing nothing
       {"msgid \"a\"\nmsgstr \"b\\\"\n", 2},                                          // not closed
       {"msgid \"a\"\nmsgstr \"b\" x\n", 2},                                          // text after the string

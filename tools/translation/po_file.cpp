@@ -68,7 +68,9 @@ void WritePoHeader(Output& out, const TranslationHeader& header) {
     WritePoString(escaped, std::string(name) + ": " + std::string(value) + "\n");
     fields << escaped.text() << '\n';
   };
-  add("Project-Id-Version", header.original);
+  // The base's name is in the comment above and in every reference: a
+  // field cannot carry it, as gettext's tools take "charset=" from any.
+  add("Project-Id-Version", "PACKAGE VERSION");
   add("Report-Msgid-Bugs-To", "");
   add("PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE");
   add("Last-Translator", "FULL NAME <EMAIL@ADDRESS>");
@@ -150,39 +152,76 @@ int HexValue(char c) {
   return -1;
 }
 
+// In an encoding whose characters of two bytes may end in 0x5C or 0x22
+// (CP932, Shift_JIS, Big5, GBK...), tells such a byte, '\' or '"' to ASCII,
+// from one that is a character of its own: only the latter is an escape or
+// a string's end, as gettext reads the file by its characters. Asked only
+// where the byte before is not ASCII, which is rare, from the last place
+// known to begin a character.
+class CharacterBounds {
+ public:
+  // For `encoding`, or nothing when no second byte of it is '\' or '"'.
+  static std::optional<CharacterBounds> For(const ResourceEncoding& encoding) {
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      for (const char second : {'\\', '"'}) {
+        const char pair[2] = {static_cast<char>(lead), second};
+        std::string utf8;
+        if (encoding.Decode(std::string_view(pair, 2), &utf8)) continue;
+        std::size_t characters = 0;
+        for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (characters == 1) return CharacterBounds(encoding);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether text[at] ('\' or '"') is the second byte of a character,
+  // where text[from] begins one.
+  bool Inside(std::string_view text, std::size_t from, std::size_t at) const {
+    if (at == from || static_cast<unsigned char>(text[at - 1]) < 0x80) return false;
+    std::string ignored;
+    if (!encoding_->Decode(text.substr(from, at - from), &ignored)) return false;
+    ignored.clear();
+    return !encoding_->Decode(text.substr(from, at + 1 - from), &ignored);
+  }
+
+ private:
+  explicit CharacterBounds(const ResourceEncoding& encoding) : encoding_(&encoding) {}
+  const ResourceEncoding* encoding_;
+};
+
 // Reads the quoted strings at the cursor, as gettext's lexer reads them
 // (several on one line are one string, as over several lines), and
-// appends their bytes.
-std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
+// appends their bytes. With `bounds`, by the characters of its encoding.
+std::optional<PoError> ReadString(Cursor& cursor, std::string* out, const CharacterBounds* bounds) {
   cursor.SkipSpace();
   if (cursor.done() || cursor.peek() != '"') return PoError{cursor.number, cursor.column(), "expected a quoted string"};
   ++cursor.at;
+  std::size_t from = cursor.at;  // begins a character
   for (;;) {
     if (cursor.done()) return PoError{cursor.number, cursor.column(), "string not closed before the end of the line"};
-    if (cursor.line[cursor.at] == '"') {
-      const std::size_t closed = cursor.at++;
-      cursor.SkipSpace();
-      if (!cursor.done() && cursor.peek() == '"') {
-        ++cursor.at;
-        continue;
-      }
-      cursor.at = closed;
-    }
-    if (cursor.done()) return PoError{cursor.number, cursor.column(), "string not closed before the end of the line"};
     const char c = cursor.line[cursor.at];
-    if (c == '"') {
-      ++cursor.at;
-      break;
-    }
-    if (c != '\\') {
+    if ((c != '"' && c != '\\') || (bounds != nullptr && bounds->Inside(cursor.line, from, cursor.at))) {
+      if (c == '"' || c == '\\') from = cursor.at + 1;
       out->push_back(c);
       ++cursor.at;
       continue;
+    }
+    if (c == '"') {
+      const std::size_t closed = cursor.at++;
+      cursor.SkipSpace();
+      if (!cursor.done() && cursor.peek() == '"') {
+        from = ++cursor.at;
+        continue;
+      }
+      cursor.at = closed + 1;
+      break;
     }
     const std::uint64_t escape_column = cursor.column();
     ++cursor.at;
     if (cursor.done()) return PoError{cursor.number, escape_column, "a backslash at the end of the line"};
     const char e = cursor.line[cursor.at++];
+    from = cursor.at;
     switch (e) {
       case 'a': out->push_back('\a'); continue;
       case 'b': out->push_back('\b'); continue;
@@ -201,6 +240,7 @@ std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
         value = value * 8 + static_cast<unsigned>(cursor.line[cursor.at++] - '0');
       }
       out->push_back(static_cast<char>(value & 0xFF));
+      from = cursor.at;
       continue;
     }
     if (e == 'x' && !cursor.done() && HexValue(cursor.peek()) >= 0) {
@@ -209,6 +249,7 @@ std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
         value = (value * 16 + static_cast<unsigned>(HexValue(cursor.line[cursor.at++]))) & 0xFF;
       }
       out->push_back(static_cast<char>(value));
+      from = cursor.at;
       continue;
     }
     return PoError{cursor.number, escape_column, std::string("invalid escape sequence '\\") + e + "'"};
@@ -231,12 +272,37 @@ struct Pending {
   std::string ignored;            // msgid_plural, msgstr[1]...
 };
 
-std::string HeaderCharset(std::string_view header) {
-  const std::size_t at = header.find("charset=");
-  if (at == std::string_view::npos) return "UTF-8";
-  std::size_t end = at + 8;
-  while (end < header.size() && header[end] != '\n' && header[end] != ';' && header[end] != ' ') ++end;
-  return std::string(header.substr(at + 8, end - at - 8));
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The charset that the header's Content-Type field names, if it names one
+// ("charset=" in another field is that field's text).
+std::optional<std::string> HeaderCharset(std::string_view header) {
+  while (!header.empty()) {
+    const std::size_t end = header.find('\n');
+    std::string_view field = header.substr(0, end);
+    header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = field.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (!SameLetters(name, "Content-Type")) continue;
+    const std::size_t at = field.find("charset=", colon);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t stop = at + 8;
+    while (stop < field.size() && field[stop] != ';' && field[stop] != ' ' && field[stop] != '\t' &&
+           field[stop] != '\r') {
+      ++stop;
+    }
+    return std::string(field.substr(at + 8, stop - at - 8));
+  }
+  return std::nullopt;
 }
 
 // Reads a PO file line by line into entries, as gettext's parser does.
@@ -255,6 +321,7 @@ class PoReader {
       if (end >= file.size() && cursor.line.empty()) break;
       if (auto error = ReadLine(cursor)) return error;
     }
+    if (started() && !pending_.has_str) return PoError{pending_.entry.line, 1, "an entry without msgstr"};
     return Finish();
   }
 
@@ -263,11 +330,21 @@ class PoReader {
   // The entries still waiting for the charset: with no header, UTF-8. Then
   // the first failure to convert, if any.
   std::optional<PoError> End() {
-    if (!encoding_ && !converted_error_) Decide("UTF-8");
+    if (!encoding_ && !converted_error_) Decide(std::nullopt);
     return converted_error_;
   }
 
  private:
+  bool started() const { return pending_.has_id || pending_.entry.context.has_value(); }
+
+  // gettext's rule: an entry is live or obsolete ("#~") on every line.
+  std::optional<PoError> Consistent(const Cursor& cursor, bool obsolete) const {
+    if (obsolete == pending_.entry.obsolete) return std::nullopt;
+    return PoError{cursor.number, 1,
+                   obsolete ? "inconsistent use of #~: an obsolete line in a live entry"
+                            : "inconsistent use of #~: a live line in an obsolete entry"};
+  }
+
   // One physical line: a comment, a blank line, a continued string, or a
   // keyword with its string.
   std::optional<PoError> ReadLine(Cursor& cursor) {
@@ -275,22 +352,23 @@ class PoReader {
     cursor.SkipSpace();
     if (!cursor.done() && cursor.peek() == '#') {
       const std::string_view rest = cursor.line.substr(cursor.at);
-      if (!rest.starts_with("#~") || rest.starts_with("#~|")) return ReadComment(rest);
+      if (!rest.starts_with("#~") || rest.starts_with("#~|")) return ReadComment(cursor, rest);
       obsolete = true;
       cursor.at += 2;
       cursor.SkipSpace();
     }
     if (cursor.done()) {
-      if (obsolete) return std::nullopt;
-      if (auto error = Finish()) return error;
-      fuzzy_flag_ = false;
-      return std::nullopt;
+      // A blank line ends an entry that has its msgstr; within one, as
+      // between comments and their entry, it is only space.
+      if (obsolete || !pending_.has_str) return std::nullopt;
+      return Finish();
     }
     if (cursor.peek() == '"') {
       if (pending_.target == nullptr) {
         return PoError{cursor.number, cursor.column(), "a string that continues no keyword"};
       }
-      return ReadString(cursor, pending_.target);
+      if (auto error = Consistent(cursor, obsolete)) return error;
+      return ReadString(cursor, pending_.target, bounds());
     }
     std::size_t word_end = cursor.at;
     while (word_end < cursor.line.size() && cursor.line[word_end] != ' ' && cursor.line[word_end] != '\t' &&
@@ -300,14 +378,18 @@ class PoReader {
     const std::string_view keyword = cursor.line.substr(cursor.at, word_end - cursor.at);
     const std::uint64_t keyword_column = cursor.column();
     cursor.at = word_end;
-    if (auto error = ReadKeyword(keyword, cursor.number, keyword_column, obsolete)) return error;
-    return ReadString(cursor, pending_.target);
+    if (auto error = ReadKeyword(keyword, cursor, keyword_column, obsolete)) return error;
+    return ReadString(cursor, pending_.target, bounds());
   }
 
-  // A comment ends an entry that has its msgstr; "#, fuzzy" marks the next.
-  std::optional<PoError> ReadComment(std::string_view rest) {
+  // A comment ends an entry that has its msgstr, and is refused inside one
+  // that has not, as gettext refuses it; "#, fuzzy" marks the next.
+  std::optional<PoError> ReadComment(const Cursor& cursor, std::string_view rest) {
     if (pending_.has_str) {
       if (auto error = Finish()) return error;
+    } else if (started()) {
+      return PoError{cursor.number, cursor.column(),
+                     "a comment inside an entry: its comments go above its msgctxt or msgid"};
     }
     if (!rest.starts_with("#,")) return std::nullopt;
     std::string_view flags = rest.substr(2);
@@ -324,8 +406,9 @@ class PoReader {
   }
 
   // A keyword, its string still to be read into pending_.target.
-  std::optional<PoError> ReadKeyword(std::string_view keyword, std::uint64_t number, std::uint64_t column,
+  std::optional<PoError> ReadKeyword(std::string_view keyword, const Cursor& cursor, std::uint64_t column,
                                      bool obsolete) {
+    const std::uint64_t number = cursor.number;
     const auto start_entry = [&]() {
       pending_.entry.line = number;
       pending_.entry.obsolete = obsolete;
@@ -347,16 +430,24 @@ class PoReader {
       } else if (pending_.has_id) {
         return PoError{number, column, "msgid where msgstr was expected"};
       }
-      if (!pending_.entry.context) start_entry();
+      if (!pending_.entry.context) {
+        start_entry();
+      } else if (auto error = Consistent(cursor, obsolete)) {
+        return error;
+      }
       pending_.has_id = true;
       pending_.target = &pending_.entry.msgid;
     } else if (keyword == "msgid_plural") {
       if (!pending_.has_id || pending_.has_str) return PoError{number, column, "msgid_plural without msgid"};
+      if (auto error = Consistent(cursor, obsolete)) return error;
       pending_.plural = true;
       pending_.plural_line = number;
       pending_.ignored.clear();
       pending_.target = &pending_.ignored;
     } else if (keyword == "msgstr" || keyword.starts_with("msgstr[")) {
+      if (pending_.has_id) {
+        if (auto error = Consistent(cursor, obsolete)) return error;
+      }
       return ReadMsgstr(keyword, number, column);
     } else {
       return PoError{number, column,
@@ -386,7 +477,7 @@ class PoReader {
   // Ends the pending entry, if there is one: the header entry gives the
   // charset, any other is kept.
   std::optional<PoError> Finish() {
-    if (!pending_.has_id && !pending_.entry.context) return std::nullopt;
+    if (!started()) return std::nullopt;
     if (!pending_.has_str) return PoError{pending_.entry.line, 1, "an entry without msgstr"};
     if (pending_.plural) {
       return PoError{pending_.plural_line, 1,
@@ -404,18 +495,25 @@ class PoReader {
     return std::nullopt;
   }
 
-  // The charset is known: the entries read before it go out.
-  void Decide(std::string name) {
+  // The charset is known (nothing: the header names none, or there is no
+  // header): the entries read before it go out.
+  void Decide(const std::optional<std::string>& charset) {
+    std::string name = charset.value_or("UTF-8");
+    charset_named_ = charset.has_value();
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
     encoding_ = ResourceEncoding::Open(name);
     if (!encoding_) {
       converted_error_ = PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
+    } else {
+      bounds_ = CharacterBounds::For(*encoding_);
     }
     for (PoEntry& entry : waiting_) Give(std::move(entry));
     waiting_ = std::vector<PoEntry>();
   }
+
+  const CharacterBounds* bounds() const { return bounds_ ? &*bounds_ : nullptr; }
 
   // Its strings in UTF-8, checked as they are or converted from the
   // charset the header names, to the caller; after the first that fails,
@@ -427,11 +525,15 @@ class PoReader {
       std::string utf8;
       if (const auto bad = encoding_->Decode(*text, &utf8)) {
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-        char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                       "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
-        converted_error_ = PoError{line, 1,
-                                   "byte 0x" + std::string(hex) + " is not a character in " + encoding_->name() +
-                                       ", the charset the header names"};
+        const std::string hex{"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
+                              "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15]};
+        std::string why = "is not a character in " + encoding_->name() + ", the charset the header names";
+        if (!header_seen_) {
+          why = "is not UTF-8, and the file has no header entry to name another charset";
+        } else if (!charset_named_) {
+          why = "is not UTF-8, and the header names no other charset (Content-Type: text/plain; charset=...)";
+        }
+        converted_error_ = PoError{line, 1, "byte 0x" + hex + " " + why};
         return;
       }
       *text = std::move(utf8);
@@ -442,7 +544,9 @@ class PoReader {
   const std::function<void(PoEntry&&)>& take_;
   std::vector<PoEntry> waiting_;  // read before the charset is known
   bool header_seen_ = false;
+  bool charset_named_ = false;
   std::optional<ResourceEncoding> encoding_;
+  std::optional<CharacterBounds> bounds_;  // for an encoding whose second bytes may be '\' or '"'
   std::optional<PoError> converted_error_;
   bool fuzzy_flag_ = false;
   Pending pending_;
