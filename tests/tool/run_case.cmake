@@ -56,6 +56,10 @@ if(setup STREQUAL "fifo")
     message("SKIP: mkfifo failed")
     return()
   endif()
+  # A writer in the background gives it menu.txt once the tool opens it
+  # (ended after a while if the tool never does).
+  execute_process(COMMAND sh -c "timeout 60 sh -c 'cat menu.txt > fifo.txt' </dev/null >/dev/null 2>&1 &"
+    WORKING_DIRECTORY ${WORK})
 elseif(setup STREQUAL "unreadable")
   if(CMAKE_HOST_WIN32)
     message("SKIP: file modes do not keep a reader out here")

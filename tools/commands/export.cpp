@@ -36,7 +36,8 @@ constexpr std::array<Option, 6> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
-     .help = "write to OUT (through a temporary file beside it, renamed over it) instead of standard output."},
+     .help = "write to OUT (through a temporary file beside it, renamed over it) instead of standard output ('-': "
+             "standard output)."},
     {.name = "format",
      .value = "po|xliff",
      .help = "PO (gettext) or XLIFF 1.2; without it, from OUT's extension (.po, .pot, .xlf, .xliff), else PO."},

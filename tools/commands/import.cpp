@@ -34,7 +34,8 @@ constexpr std::array<Option, 4> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
-     .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
+     .help = "write to OUT (through a temporary file renamed over it) instead of standard output ('-': standard "
+             "output)."},
     {.name = "fuzzy",
      .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
     {.name = "untranslated",

@@ -118,7 +118,7 @@ int ReportFileError(Context& context, std::string_view file, std::uint64_t line,
 
 bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& output,
                            std::initializer_list<const std::string*> inputs) {
-  if (!output) return false;
+  if (!output || *output == "-") return false;
   for (const std::string* input : inputs) {
     if (input == nullptr || *input == "-" || !IsSameRegularFile(*output, *input)) continue;
     WriteToolMessage(context.err, [&](Output& out) {
@@ -132,7 +132,7 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
 }
 
 ResultOutput::ResultOutput(Context& context, const std::optional<std::string>& path, bool hold)
-    : context_(context), path_(path), hold_(hold && !path) {
+    : context_(context), path_(path && *path != "-" ? path : std::nullopt), hold_(hold && !path_) {
   buffer_.reserve(kBufferSize);
 }
 

@@ -41,7 +41,7 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
 
 // A command's result, written as it is made: to the file of -o through a
 // ReplacingFile (system/replace_file.h), which takes the target's place
-// at Finish, or to standard output. With `hold`, for a result that may
+// at Finish, or to standard output (without -o, or with -o -). With `hold`, for a result that may
 // still be refused while it is made, standard output gets nothing until
 // Finish: it is held in an unnamed temporary file meanwhile. Destroyed
 // without Finish, it leaves nothing: the old file stays as it was.

@@ -1,6 +1,8 @@
 // FileSource: the bytes of one file a command reads, as often as it needs
-// them: a path through the file layer, or "-", standard input, which is
-// read once and kept; and the one way a command loads them.
+// them: a path through the file layer; "-", standard input, or a FIFO
+// (system/standard_streams.h), which are read once as streams and kept;
+// or bytes a command made (a file in another encoding); and the one way a
+// command loads them.
 #pragma once
 
 #include <cstdio>
@@ -20,8 +22,11 @@ class FileSource {
   // `in` serves "-"; null means there is no standard input to read.
   FileSource(std::string argument, talvane::FileLayer& files, std::FILE* in)
       : argument_(std::move(argument)), files_(files), in_(in) {}
+  // `bytes`, named `name` in diagnostics.
+  FileSource(std::string name, std::string bytes, talvane::FileLayer& files)
+      : argument_(std::move(name)), files_(files), in_(nullptr), read_(true), kept_(std::move(bytes)) {}
 
-  // How diagnostics name it: the path, or "<stdin>".
+  // How diagnostics name it: the path (or the name given), or "<stdin>".
   std::string_view name() const noexcept { return is_stdin() ? std::string_view("<stdin>") : argument_; }
   const std::string& argument() const noexcept { return argument_; }
 
@@ -41,12 +46,15 @@ class FileSource {
 
  private:
   bool is_stdin() const noexcept { return argument_.size() == 1 && argument_[0] == '-'; }
+  // Reads standard input or the FIFO `path` (null: standard input) to its
+  // end into kept_.
+  talvane::LoadStatus ReadStream(const char* path);
 
   std::string argument_;
   talvane::FileLayer& files_;
   std::FILE* in_;
   bool read_ = false;
-  std::string kept_;  // standard input, once read
+  std::string kept_;  // standard input or a FIFO, once read, or the bytes given
 };
 
 }  // namespace talvane_cli

@@ -13,4 +13,6 @@ void UseBinaryStandardStreams() noexcept {
   _setmode(_fileno(stdin), _O_BINARY);
 }
 
+bool IsFifo(const std::string&) noexcept { return false; }
+
 }  // namespace talvane_cli
