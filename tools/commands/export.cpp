@@ -84,14 +84,6 @@ const Command kExportCommand{
     .run = RunExport,
 };
 
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-}  // namespace
-
 int RunExport(Context& context, const ParsedArgs& parsed) {
   const auto output = parsed.Value("output");
   bool xliff = false;
@@ -100,7 +92,7 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
     if (!format) return kExitFailure;
     xliff = *format == 1;
   } else if (output) {
-    xliff = EndsWith(*output, ".xlf") || EndsWith(*output, ".xliff");
+    xliff = output->ends_with(".xlf") || output->ends_with(".xliff");
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;

@@ -1,5 +1,8 @@
 #include "translation/po_file.h"
 
+#include "text/ascii.h"
+#include "text/bom.h"
+#include "text/hex.h"
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -245,7 +248,7 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
 
   std::size_t at = 0;
   std::uint64_t number = 0;
-  if (file.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+  if (StartsWithUtf8ByteOrderMark(file)) at = kUtf8ByteOrderMark.size();
   while (at < file.size() || number == 0) {
     ++number;
     std::size_t end = at;
@@ -358,8 +361,7 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
   // The strings in UTF-8: checked as they are, or converted from the
   // charset the header names.
   std::string name = charset ? *charset : "UTF-8";
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  const std::string upper = ToAsciiUpper(name);
   if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
   const auto encoding = ResourceEncoding::Open(name);
   if (!encoding) return PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
@@ -369,11 +371,9 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
       std::string utf8;
       if (const auto bad = encoding->Decode(*text, &utf8)) {
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-        char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                       "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
         return PoError{line, 1,
-                       "byte 0x" + std::string(hex) + " is not a character in " + encoding->name() +
-                           ", the charset the header names"};
+                       "byte " + HexByte(static_cast<unsigned char>((*text)[*bad])) + " is not a character in " +
+                           encoding->name() + ", the charset the header names"};
       }
       *text = std::move(utf8);
     }
