@@ -125,15 +125,13 @@ std::string LanguageOfFileName(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   // ll, or ll_RR / ll-RR / ll_Ssss: a language as gettext names it.
-  const auto lower = IsAsciiLower;
-  const auto upper = IsAsciiUpper;
-  if (name.size() < 2 || !lower(name[0]) || !lower(name[1])) return "";
+  if (name.size() < 2 || !IsAsciiLower(name[0]) || !IsAsciiLower(name[1])) return "";
   if (name.size() == 2) return std::string(name);
   if (name[2] != '_' && name[2] != '-') return "";
   const std::string_view region = name.substr(3);
-  const bool country = region.size() == 2 && upper(region[0]) && upper(region[1]);
-  const bool script =
-      region.size() == 4 && upper(region[0]) && lower(region[1]) && lower(region[2]) && lower(region[3]);
+  const bool country = region.size() == 2 && IsAsciiUpper(region[0]) && IsAsciiUpper(region[1]);
+  const bool script = region.size() == 4 && IsAsciiUpper(region[0]) && IsAsciiLower(region[1]) &&
+                      IsAsciiLower(region[2]) && IsAsciiLower(region[3]);
   if (!country && !script) return "";
   std::string language(name);
   language[2] = '_';

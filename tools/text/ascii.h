@@ -2,6 +2,7 @@
 // charsets, languages): no locale is asked.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 

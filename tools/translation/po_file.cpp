@@ -361,8 +361,10 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
   // The strings in UTF-8: checked as they are, or converted from the
   // charset the header names.
   std::string name = charset ? *charset : "UTF-8";
-  const std::string upper = ToAsciiUpper(name);
-  if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
+  if (EqualsIgnoringAsciiCase(name, "CHARSET") || EqualsIgnoringAsciiCase(name, "ASCII") ||
+      EqualsIgnoringAsciiCase(name, "US-ASCII")) {
+    name = "UTF-8";
+  }  // the template's placeholder
   const auto encoding = ResourceEncoding::Open(name);
   if (!encoding) return PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
   for (PoEntry& entry : read) {
