@@ -15,8 +15,35 @@ namespace talvane_cli {
 constexpr bool IsUtf8Continuation(unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
 // The length of the valid UTF-8 character that starts `bytes` (1 to 4), or
-// 0 when `bytes` is empty or starts with no valid character.
-std::size_t Utf8CharacterLength(std::string_view bytes) noexcept;
+// 0 when `bytes` is empty or starts with no valid character. Inline: the
+// escaping of every text output asks it for each byte of 0x80 or more.
+inline std::size_t Utf8CharacterLength(std::string_view bytes) noexcept {
+  if (bytes.empty()) return 0;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!IsUtf8Continuation(at(i))) return 0;
+  }
+  return length;
+}
 
 // The character that starts `bytes` and the bytes it takes. A byte that
 // starts no valid character is taken alone, as its own value.
