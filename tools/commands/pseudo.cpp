@@ -125,7 +125,7 @@ int RunPseudo(Context& context, const ParsedArgs& parsed) {
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0]})) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data()})) return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();

@@ -1,5 +1,8 @@
 #include "translation/pseudo_text.h"
 
+#include <cstdint>
+#include <new>
+
 namespace talvane_cli {
 namespace {
 
@@ -59,16 +62,26 @@ std::string_view PseudoAlphabet::For(char letter) const noexcept {
   return index == std::string_view::npos ? std::string_view() : replacement_[index];
 }
 
-std::string_view PseudoAlphabet::Letter(std::size_t index) noexcept { return kPlainLetters.substr(index, 1); }
-
-const std::array<std::string_view, 3>& PseudoAlphabet::LookAlikes(std::size_t index) noexcept {
-  return kLookAlikes[index];
+PseudoAlphabet::PseudoAlphabet(const std::function<bool(std::string_view)>& writable) {
+  for (std::size_t i = 0; i < replacement_.size(); ++i) {
+    replacement_[i] = kPlainLetters.substr(i, 1);
+    for (const std::string_view candidate : kLookAlikes[i]) {
+      if (!candidate.empty() && writable(candidate)) {
+        replacement_[i] = candidate;
+        break;
+      }
+    }
+  }
 }
 
 std::string PseudoText(std::string_view utf8, const PseudoAlphabet& alphabet, unsigned expand_percent) {
   if (utf8.empty()) return {};
   const std::size_t characters = CharacterCount(utf8);
-  const std::size_t padding = (characters * expand_percent + 99) / 100;
+  // In 64 bits: a long text padded many times over must not wrap a 32-bit
+  // size; a padding no size can hold is memory that cannot be had.
+  const std::uint64_t wanted = (std::uint64_t{characters} * expand_percent + 99) / 100;
+  if (wanted > SIZE_MAX / 2) throw std::bad_alloc();
+  const auto padding = static_cast<std::size_t>(wanted);
   std::string result;
   result.reserve(utf8.size() * 2 + padding + 2);
   result += '[';

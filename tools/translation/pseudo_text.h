@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,28 +25,13 @@ class PseudoAlphabet {
  public:
   // For each letter, the first of its look-alikes that `writable` (called
   // with one character in UTF-8) accepts, else the letter itself.
-  template <class Writable>
-  explicit PseudoAlphabet(Writable&& writable) {
-    for (std::size_t i = 0; i < kLetters; ++i) {
-      replacement_[i] = Letter(i);
-      for (const std::string_view candidate : LookAlikes(i)) {
-        if (!candidate.empty() && writable(candidate)) {
-          replacement_[i] = candidate;
-          break;
-        }
-      }
-    }
-  }
+  explicit PseudoAlphabet(const std::function<bool(std::string_view)>& writable);
 
   // What `letter` (an ASCII letter) becomes.
   std::string_view For(char letter) const noexcept;
 
  private:
-  static constexpr std::size_t kLetters = 52;  // A-Z, then a-z
-  static std::string_view Letter(std::size_t index) noexcept;
-  static const std::array<std::string_view, 3>& LookAlikes(std::size_t index) noexcept;
-
-  std::array<std::string_view, kLetters> replacement_{};
+  std::array<std::string_view, 52> replacement_{};  // A-Z, then a-z
 };
 
 // The pseudo-translation of `utf8` (valid UTF-8), padded by
