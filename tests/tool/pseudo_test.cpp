@@ -124,7 +124,7 @@ void CheckPseudoFile(const std::string& base_bytes, const std::vector<std::strin
   const talvane_model::Table got = talvane_model::Load(pseudo_bytes);
   const talvane_test::Handle handle = talvane_test::Load(pseudo);
   ASSERT_NE(handle, nullptr);
-  ASSERT_EQ(got.size(), want.size());
+  ASSERT_EQ(got.size(), want.size()) << pseudo_bytes;
   for (const auto& [key, text] : want) {
     const auto it = got.find(key);
     ASSERT_NE(it, got.end()) << key;
@@ -168,8 +168,10 @@ TEST(PseudoCommand, Example) {
 
 TEST(PseudoCommand, PlaceholdersAndLinesThatCouldChange) {
   CheckPseudoFile(
-      "\xEF\xBB\xBF[Menu]\r\n1=Save %s as %-5.2f? 100%% %1$d\r\n1=dead duplicate\r\n[x=y\r\n2=\r\n3=50% off "
-      "%I64d\r\nprose\n[Other]\n4=%\n5=%ls%hs",
+      "\xEF\xBB\xBF"
+      "A byte-order mark, then prose\r\n[Menu]\r\n1=Save %s as %-5.2f? 100%%\r\n1=dead "
+      "duplicate\r\n[x=y\r\n2=\r\n3=50% off "
+      "%I64d\r\nprose\n[Other]\n4=%\n5=%ls%hs\n6=%2$s: %1$*3$d",
       {}, "placeholders");
 }
 
