@@ -62,7 +62,7 @@ const Command kPseudoCommand{
     .options = kOptions,
     .description =
         "Write a pseudo-translation of BASE, for testing a program before any translation exists: in each live "
-        "entry's text every ASCII letter becomes an accented look-alike (a with an acute accent for a), the text is "
+        "entry's text every ASCII letter becomes an accented look-alike (o an o with an acute accent), the text is "
         "padded with "
         "\" !!!\" by a share of its length (--expand) and bracketed, so that a text the program cuts shows without "
         "its \"]\". Printf placeholders (%s, %5.2f, %1$d, %I64d) and %% are kept as they are, and so is every "
