@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +100,9 @@ TEST(PseudoText, EachLetterTakesTheFirstLookAlikeTheCodePageHolds) {
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
