@@ -99,10 +99,10 @@ TEST(PoCharsets, ABadByteIsToldWithWhatNamedTheCharset) {
     const char* said;
   };
   const std::vector<Case> cases{
-      {"", "byte 0xe9 is not UTF-8, and the file has no header entry to name another charset"},
+      {"", "byte 0xE9 is not UTF-8, and the file has no header entry to name another charset"},
       {"msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n",
-       "byte 0xe9 is not UTF-8, and the header names no other charset (Content-Type: text/plain; charset=...)"},
-      {Header("UTF-8"), "byte 0xe9 is not a character in UTF-8, the charset the header names"},
+       "byte 0xE9 is not UTF-8, and the header names no other charset (Content-Type: text/plain; charset=...)"},
+      {Header("UTF-8"), "byte 0xE9 is not a character in UTF-8, the charset the header names"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include "text/ascii.h"
+#include "text/bom.h"
+#include "text/hex.h"
+
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -272,15 +276,6 @@ struct Pending {
   std::string ignored;            // msgid_plural, msgstr[1]...
 };
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The charset that the header's Content-Type field names, if it names one
 // ("charset=" in another field is that field's text).
 std::optional<std::string> HeaderCharset(std::string_view header) {
@@ -292,7 +287,7 @@ std::optional<std::string> HeaderCharset(std::string_view header) {
     if (colon == std::string_view::npos) continue;
     std::string_view name = field.substr(0, colon);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    if (!SameLetters(name, "Content-Type")) continue;
+    if (!EqualsIgnoringAsciiCase(name, "Content-Type")) continue;
     const std::size_t at = field.find("charset=", colon);
     if (at == std::string_view::npos) return std::nullopt;
     std::size_t stop = at + 8;
@@ -311,7 +306,7 @@ class PoReader {
   std::optional<PoError> Read(std::string_view file) {
     std::size_t at = 0;
     std::uint64_t number = 0;
-    if (file.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+    if (StartsWithUtf8ByteOrderMark(file)) at = kUtf8ByteOrderMark.size();
     while (at < file.size() || number == 0) {
       ++number;
       std::size_t end = at;
@@ -500,8 +495,7 @@ class PoReader {
   void Decide(const std::optional<std::string>& charset) {
     std::string name = charset.value_or("UTF-8");
     charset_named_ = charset.has_value();
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string upper = ToAsciiUpper(name);
     if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
     encoding_ = ResourceEncoding::Open(name);
     if (!encoding_) {
@@ -525,15 +519,13 @@ class PoReader {
       std::string utf8;
       if (const auto bad = encoding_->Decode(*text, &utf8)) {
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-        const std::string hex{"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                              "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15]};
         std::string why = "is not a character in " + encoding_->name() + ", the charset the header names";
         if (!header_seen_) {
           why = "is not UTF-8, and the file has no header entry to name another charset";
         } else if (!charset_named_) {
           why = "is not UTF-8, and the header names no other charset (Content-Type: text/plain; charset=...)";
         }
-        converted_error_ = PoError{line, 1, "byte 0x" + hex + " " + why};
+        converted_error_ = PoError{line, 1, "byte " + HexByte(static_cast<unsigned char>((*text)[*bad])) + " " + why};
         return;
       }
       *text = std::move(utf8);
