@@ -1,5 +1,6 @@
 // talvane export BASE [TRANSLATION] [-o OUT] [--format po|xliff] [--language LL]
 //                [--source-language LL] [--previous OLD_BASE] [--encoding ENC]
+//                [--base-encoding ENC] [--previous-encoding ENC]
 //
 // Writes a translation file with one unit for each entry a program can get
 // from BASE, in file order: the table as the library loads it, so a later
@@ -32,7 +33,7 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .optional = true}}};
-constexpr std::array<Option, 6> kOptions{{
+constexpr std::array<Option, 8> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
@@ -52,13 +53,20 @@ constexpr std::array<Option, 6> kOptions{{
              "(XLIFF: state needs-review-translation)."},
     {.name = "encoding",
      .value = "ENC",
-     .help = "the encoding of the resource files, such as CP1252, CP1250, CP1251 or CP932 (UTF-8 without it); a "
-             "byte that is no character in it is an error at FILE:LINE:COLUMN."},
+     .help = "the encoding of TRANSLATION, and of BASE and OLD_BASE unless named apart, such as CP1252, CP1250, "
+             "CP1251 or CP932 (UTF-8 without it); a byte that is no character in it is an error at FILE:LINE:COLUMN."},
+    {.name = "base-encoding",
+     .value = "ENC",
+     .help = "the encoding of BASE (and of OLD_BASE) when it is not TRANSLATION's, such as an English base in CP1252 "
+             "beside a Japanese translation in CP932."},
+    {.name = "previous-encoding", .value = "ENC", .help = "the encoding of OLD_BASE when it is not BASE's."},
 }};
-constexpr std::array<Example, 1> kExamples{{
+constexpr std::array<Example, 2> kExamples{{
     {"talvane export en.txt de.txt -o de.po",
      "Writes a PO file for a translator's tool (Poedit, Weblate): one unit an entry of en.txt, each carrying the "
      "text of de.txt under the same section and id, if it has one."},
+    {"talvane export en.txt ja.txt --base-encoding CP1252 --encoding CP932 -o ja.po",
+     "The same for an English base in CP1252 and a Japanese translation in CP932: every text in UTF-8 in ja.po."},
 }};
 
 }  // namespace
@@ -92,16 +100,24 @@ namespace {
 struct ExportInput {
   std::unique_ptr<FileSource> source;
   std::unique_ptr<ResourceFile> file;
+  bool converted = false;  // read again in UTF-8: its byte columns are not the file's
 };
 
-// Loads `path` (with the notes above each entry for the base), or reports
-// why not and gives nothing.
+// Loads `path` in `encoding` (with the notes above each entry for the
+// base), and with `in_utf8` reads it again as UTF-8, so that files in
+// different encodings meet by their characters; or reports why not and
+// gives nothing.
 std::optional<ExportInput> LoadInput(Context& context, const std::string& path, const ResourceEncoding& encoding,
-                                     bool notes) {
+                                     bool notes, bool in_utf8) {
   ExportInput input{std::make_unique<FileSource>(path, context.files, context.in), std::make_unique<ResourceFile>()};
   ResourcePlan plan;
   plan.notes = notes;
   if (!LoadInEncoding(context, *input.source, encoding, input.file.get(), plan)) return std::nullopt;
+  if (in_utf8 && !encoding.is_utf8()) {
+    input.file = ConvertResourceFile(context, *input.source, *input.file, encoding, ResourceEncoding(), plan);
+    if (!input.file) return std::nullopt;
+    input.converted = true;
+  }
   return input;
 }
 
@@ -127,7 +143,7 @@ class UnitMaker {
       unit.reference = std::string(base_name) + ":" + std::to_string(line);
       unit.line = line;
       if (!Carried(unit.context, base_name, line, 0, "the section name of " + unit.context) ||
-          !Carried(unit.source, base_name, line, file.TextColumnOf(entry), "the text of " + unit.context)) {
+          !Carried(unit.source, base_name, line, ColumnOf(base, entry), "the text of " + unit.context)) {
         return false;
       }
       for (std::size_t i = 0; i < file.NoteCount(entry); ++i) {
@@ -170,7 +186,7 @@ class UnitMaker {
       unit.line = file.LineNumberOf(entry);
       unit.obsolete = true;
       if (!Carried(unit.context, name, unit.line, 0, "the section name of " + unit.context) ||
-          !Carried(unit.source, name, unit.line, file.TextColumnOf(entry), "the text of " + unit.context)) {
+          !Carried(unit.source, name, unit.line, ColumnOf(translation, entry), "the text of " + unit.context)) {
         return false;
       }
       writer_.Unit(unit);
@@ -195,8 +211,11 @@ class UnitMaker {
                    std::string_view what) {
     if (!writer_.FirstUncarried(utf8)) return true;
     const ResourceEntry* entry = input.file->Find(section, id);
-    return Carried(utf8, input.source->name(), input.file->LineNumberOf(*entry), input.file->TextColumnOf(*entry),
-                   what);
+    return Carried(utf8, input.source->name(), input.file->LineNumberOf(*entry), ColumnOf(input, *entry), what);
+  }
+  // The column of an entry's text, where it is known (0: the line only).
+  static std::uint64_t ColumnOf(const ExportInput& input, const ResourceEntry& entry) {
+    return input.converted ? 0 : input.file->TextColumnOf(entry);
   }
 
   Context& context_;
@@ -216,24 +235,29 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
   } else if (output) {
     xliff = output->ends_with(".xlf") || output->ends_with(".xliff");
   }
-  const auto encoding = ParseEncoding(context, parsed);
-  if (!encoding) return kExitFailure;
+  const auto encodings = ParseFileEncodings(context, parsed);
+  if (!encodings) return kExitFailure;
   const auto previous_base = parsed.Value("previous");
   const std::string* translation_name = parsed.positionals.size() == 2 ? &parsed.positionals[1] : nullptr;
   const std::string* previous_name = previous_base ? &*previous_base : nullptr;
   if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), translation_name, previous_name}))
     return kExitFailure;
 
-  const auto base = LoadInput(context, parsed.positionals[0], *encoding, true);
+  // Files in one encoding meet by their bytes, as a program's lookups do;
+  // files in several, by their characters, each read again in UTF-8.
+  const bool apart = (translation_name != nullptr && !encodings->base.SameAs(encodings->translation)) ||
+                     (previous_name != nullptr && !encodings->previous.SameAs(encodings->base));
+  const ResourceEncoding& encoding = apart ? ResourceEncoding::Utf8() : encodings->base;
+  const auto base = LoadInput(context, parsed.positionals[0], encodings->base, true, apart);
   if (!base) return kExitFailure;
   std::optional<ExportInput> translation;
-  if (parsed.positionals.size() == 2) {
-    translation = LoadInput(context, parsed.positionals[1], *encoding, false);
+  if (translation_name != nullptr) {
+    translation = LoadInput(context, *translation_name, encodings->translation, false, apart);
     if (!translation) return kExitFailure;
   }
   std::optional<ExportInput> old_base;
-  if (const auto previous = parsed.Value("previous")) {
-    old_base = LoadInput(context, *previous, *encoding, false);
+  if (previous_name != nullptr) {
+    old_base = LoadInput(context, *previous_name, encodings->previous, false, apart);
     if (!old_base) return kExitFailure;
   }
 
@@ -253,7 +277,7 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
   ResultOutput text(context, output, true);
   const std::unique_ptr<TranslationWriter> writer = xliff ? MakeXliffWriter(text) : MakePoWriter(text);
   writer->Start(header);
-  UnitMaker units(context, *encoding, *writer);
+  UnitMaker units(context, encoding, *writer);
   if (!units.Base(*base, translation ? &*translation : nullptr, old_base ? &*old_base : nullptr)) return kExitFailure;
   if (translation && !units.Obsolete(*base, *translation)) return kExitFailure;
   writer->End();

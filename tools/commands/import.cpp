@@ -1,8 +1,10 @@
 // talvane import BASE FILE.po|FILE.xlf [-o OUT] [--fuzzy] [--untranslated base|omit] [--encoding ENC]
+//                [--base-encoding ENC]
 //
 // Writes BASE again with each live entry's text (the bytes after its first
 // "=") replaced by its unit's translation. Every other byte stays: headers,
-// notes, blank lines, dead lines, line ends, the id text as written. An
+// notes, blank lines, dead lines, line ends, the id text as written (in
+// the output's encoding, when --base-encoding names BASE's another). An
 // untranslated unit (empty, or fuzzy without --fuzzy) keeps BASE's text,
 // or with --untranslated omit loses its line, and so do the dead lines
 // filed under its key (with the first line gone, the next would count).
@@ -31,7 +33,7 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "FILE", .shown = "FILE.po|FILE.xlf"}}};
-constexpr std::array<Option, 4> kOptions{{
+constexpr std::array<Option, 5> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
@@ -46,13 +48,20 @@ constexpr std::array<Option, 4> kOptions{{
              "so the program's default shows."},
     {.name = "encoding",
      .value = "ENC",
-     .help = "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC "
-             "cannot represent is refused."},
+     .help = "the encoding of the file written, and of BASE unless --base-encoding names another (UTF-8 without "
+             "it); a translation with a character ENC cannot represent is refused."},
+    {.name = "base-encoding",
+     .value = "ENC",
+     .help = "the encoding of BASE, when it is not that of the file written: BASE's lines (headers, notes, "
+             "untranslated texts) are written in --encoding's, and a line that it cannot represent is refused at "
+             "BASE:LINE."},
 }};
-constexpr std::array<Example, 1> kExamples{{
+constexpr std::array<Example, 2> kExamples{{
     {"talvane import en.txt de.po -o de.txt",
      "Writes de.txt laid out line for line like en.txt, each entry's text replaced by its translation from de.po; "
      "an existing de.txt is replaced only once the whole file is written."},
+    {"talvane import en.txt ja.po --base-encoding CP1252 --encoding CP932 -o ja.txt",
+     "Writes ja.txt in CP932 from an English base in CP1252: the translations and the base's own lines alike."},
 }};
 
 }  // namespace
@@ -194,11 +203,20 @@ std::optional<std::string> TextForLine(Context& context, std::string_view file_n
   return bytes;
 }
 
+// A text of a base in another encoding that the output's cannot hold: a
+// translation must replace it, or --untranslated omit leave it out.
+struct UnheldText {
+  std::size_t index = 0;  // in the base's entries
+  std::string message;
+};
+
 // Each unit to its entry of `base`. Units that match none are reported and
-// make the status kExitFinding; a unit that cannot be imported is refused.
+// make the status kExitFinding; a unit that cannot be imported is refused,
+// and so is a text of `unheld` that would stay.
 std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
                                        const ResourceFile& base, const ResourceEncoding& encoding,
-                                       const std::vector<ImportUnit>& units, bool omit) {
+                                       const std::vector<ImportUnit>& units, bool omit,
+                                       const std::vector<UnheldText>& unheld) {
   Translations result;
   result.texts.resize(base.entries.size());
   // By index in the base's entries: the line of its unit.
@@ -259,7 +277,31 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
     if (!bytes) return std::nullopt;
     result.texts[index] = std::move(*bytes);
   }
+  for (const UnheldText& text : unheld) {
+    const ResourceEntry& entry = base.entries[text.index];
+    if (result.texts[text.index] || result.omitted.contains(base.KeyOf(entry))) continue;
+    ReportFileError(context, base_source.name(), base.LineNumberOf(entry), 0, text.message);
+    return std::nullopt;
+  }
   return result;
+}
+
+// The texts of `loaded` (in `from`) that ConvertResourceFile found `to`
+// cannot hold, each with the words of its refusal.
+std::vector<UnheldText> DescribeUnheld(const ResourceFile& loaded, const ResourceEncoding& from,
+                                       const ResourceEncoding& to, const std::vector<std::size_t>& indices) {
+  std::vector<UnheldText> unheld;
+  for (const std::size_t index : indices) {
+    const ResourceEntry& entry = loaded.entries[index];
+    const std::string utf8 = from.ToUtf8(loaded.TextOf(entry));
+    std::string ignored;
+    const std::size_t bad = to.Encode(utf8, &ignored).value_or(0);
+    unheld.push_back({index, "the text of " + ContextOf(from.ToUtf8(loaded.SectionOf(entry)), entry.id) + " holds " +
+                                 DescribeCharacter(utf8, bad) + ", which " + to.name() +
+                                 " cannot represent, and no translation replaces it (or --untranslated omit "
+                                 "leaves it out)"});
+  }
+  return unheld;
 }
 
 // BASE again, line by line: the live entries' texts replaced, omitted
@@ -295,20 +337,31 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
     }
     omit = *untranslated == "omit";
   }
-  const auto encoding = ParseEncoding(context, parsed);
-  if (!encoding) return kExitFailure;
+  const auto encodings = ParseFileEncodings(context, parsed);
+  if (!encodings) return kExitFailure;
+  const ResourceEncoding& encoding = encodings->translation;  // of the file written
   if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), &parsed.positionals[1]})) return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);
-  const auto base = std::make_unique<ResourceFile>();
+  auto base = std::make_unique<ResourceFile>();
   ResourcePlan plan;
   plan.lines = true;
-  if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
+  if (!LoadInEncoding(context, base_source, encodings->base, base.get(), plan)) return kExitFailure;
+  // A base in another encoding is written in the output's: every line of
+  // it, as if it had been saved so.
+  std::vector<UnheldText> unheld;
+  if (!encodings->base.SameAs(encoding)) {
+    std::vector<std::size_t> indices;
+    auto converted = ConvertResourceFile(context, base_source, *base, encodings->base, encoding, plan, &indices);
+    if (!converted) return kExitFailure;
+    unheld = DescribeUnheld(*base, encodings->base, encoding, indices);
+    base = std::move(converted);
+  }
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
   const auto units = ReadUnits(context, unit_source, take_fuzzy);
   if (!units) return kExitFailure;
-  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
+  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, encoding, *units, omit, unheld);
   if (!translations) return kExitFailure;
 
   // Nothing can be refused from here on: the result goes out as it is made.

@@ -12,12 +12,36 @@
 
 namespace talvane_cli {
 
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed) {
-  const auto name = parsed.Value("encoding");
-  if (!name) return ResourceEncoding();
+namespace {
+
+// The encoding that --`option` names, `fallback` without it; nothing after
+// a usage error reported.
+std::optional<ResourceEncoding> EncodingOption(Context& context, const ParsedArgs& parsed, std::string_view option,
+                                               const ResourceEncoding& fallback) {
+  const auto name = parsed.Value(option);
+  if (!name) return fallback;
   auto encoding = ResourceEncoding::Open(*name);
-  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'");
+  if (!encoding) {
+    ReportUsageError(context, "unknown encoding '" + *name + "'" +
+                                  (option == "encoding" ? std::string() : " (--" + std::string(option) + ")"));
+  }
   return encoding;
+}
+
+}  // namespace
+
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed) {
+  return EncodingOption(context, parsed, "encoding", ResourceEncoding());
+}
+
+std::optional<FileEncodings> ParseFileEncodings(Context& context, const ParsedArgs& parsed) {
+  auto translation = ParseEncoding(context, parsed);
+  if (!translation) return std::nullopt;
+  auto base = EncodingOption(context, parsed, "base-encoding", *translation);
+  if (!base) return std::nullopt;
+  auto previous = EncodingOption(context, parsed, "previous-encoding", *base);
+  if (!previous) return std::nullopt;
+  return FileEncodings{std::move(*translation), std::move(*base), std::move(*previous)};
 }
 
 namespace {
@@ -106,6 +130,157 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
                     "byte " + byte + " is not a character in " + encoding.name());
   }
   return false;
+}
+
+namespace {
+
+// Whether `a` in `a_encoding` and `b` in `b_encoding` are the same
+// characters, each whole in its encoding.
+bool SameCharacters(std::string_view a, const ResourceEncoding& a_encoding, std::string_view b,
+                    const ResourceEncoding& b_encoding) {
+  std::string a_utf8;
+  std::string b_utf8;
+  return !a_encoding.Decode(a, &a_utf8) && !b_encoding.Decode(b, &b_utf8) && a_utf8 == b_utf8;
+}
+
+// The first line where `b` (in `b_encoding`) reads otherwise than `a` (in
+// `a_encoding`) does: another entry, key, text or note, another shape of
+// entry lines; or nothing. The texts of the entries `unheld` lists (in
+// increasing order) are not compared.
+std::optional<std::uint64_t> FirstLineReadOtherwise(const ResourceFile& a, const ResourceEncoding& a_encoding,
+                                                    const ResourceFile& b, const ResourceEncoding& b_encoding,
+                                                    const std::vector<std::size_t>& unheld) {
+  const std::size_t common = std::min(a.entries.size(), b.entries.size());
+  std::optional<std::uint32_t> a_header;
+  std::size_t next_unheld = 0;
+  for (std::size_t i = 0; i < common; ++i) {
+    const ResourceEntry& x = a.entries[i];
+    const ResourceEntry& y = b.entries[i];
+    if (x.line != y.line || x.id != y.id || x.remark != y.remark) return std::min(x.line, y.line);
+    if (a_header != x.header) {
+      a_header = x.header;
+      if (a.HeaderLineOf(x) != b.HeaderLineOf(y) ||
+          !SameCharacters(a.SectionOf(x), a_encoding, b.SectionOf(y), b_encoding)) {
+        return std::max(a.HeaderLineOf(x), b.HeaderLineOf(y));  // the line that became a header, or stopped
+      }
+    }
+    const bool held = next_unheld == unheld.size() || unheld[next_unheld] != i;
+    if (!held) ++next_unheld;
+    if ((held && !SameCharacters(a.TextOf(x), a_encoding, b.TextOf(y), b_encoding)) ||
+        a.NoteCount(x) != b.NoteCount(y)) {
+      return x.line;
+    }
+    for (std::size_t n = 0; n < a.NoteCount(x); ++n) {
+      if (!SameCharacters(a.NoteOf(x, n), a_encoding, b.NoteOf(y, n), b_encoding)) return x.line;
+    }
+  }
+  if (a.entries.size() != b.entries.size()) {
+    return a.entries.size() > common ? a.entries[common].line : b.entries[common].line;
+  }
+  const std::size_t lines = std::min(a.lines.size(), b.lines.size());
+  for (std::size_t i = 0; i <= lines; ++i) {
+    if (i == lines && a.lines.size() == b.lines.size()) break;
+    if (i == lines || a.lines[i].live != b.lines[i].live) {
+      const ResourceFile& longer = i < a.lines.size() ? a : b;
+      return PositionOf(longer.bytes, longer.lines[i].begin).line;
+    }
+  }
+  return std::nullopt;
+}
+
+// Converts `file`'s bytes from `from` to `to`, appending them to *out;
+// with `unheld`, each live entry's text that `to` cannot represent is left
+// out and its entry's index listed there. On a failure reports it and
+// returns false.
+class FileConverter {
+ public:
+  FileConverter(Context& context, std::string_view name, std::string_view bytes, const ResourceEncoding& from,
+                const ResourceEncoding& to)
+      : context_(context), name_(name), bytes_(bytes), from_(from), to_(to) {}
+
+  bool Convert(const ResourceFile& file, std::vector<std::size_t>* unheld, std::string* out) {
+    if (unheld == nullptr) return Piece(0, bytes_.size(), out);
+    std::size_t copied = 0;
+    std::size_t entry = 0;
+    for (const EntryLine& line : file.lines) {
+      if (!line.live) continue;
+      if (!Piece(copied, line.text_begin, out)) return false;
+      std::string utf8;
+      std::string text;
+      if (from_.Decode(bytes_.substr(line.text_begin, line.end - line.text_begin), &utf8) || to_.Encode(utf8, &text)) {
+        unheld->push_back(entry);
+      } else {
+        out->append(text);
+      }
+      copied = line.end;
+      ++entry;
+    }
+    return Piece(copied, bytes_.size(), out);
+  }
+
+ private:
+  // The bytes [begin, end), which no part of the file needs to be.
+  bool Piece(std::size_t begin, std::size_t end, std::string* out) {
+    const std::string_view piece = bytes_.substr(begin, end - begin);
+    std::string utf8;
+    if (const auto bad = from_.Decode(piece, &utf8)) {
+      // Past a NUL, which no program reads past, and so was not checked.
+      const FilePosition at = PositionOf(bytes_, begin + *bad);
+      ReportFileError(context_, name_, at.line, at.column,
+                      "byte " + HexByte(static_cast<unsigned char>(piece[*bad])) +
+                          " (after a NUL) is not a character in " + from_.name() +
+                          ", so the line cannot be written in " + to_.name());
+      return false;
+    }
+    if (const auto bad = to_.Encode(utf8, out)) {
+      const std::uint64_t line = PositionOf(bytes_, begin).line + PositionOf(utf8, *bad).line - 1;
+      ReportFileError(context_, name_, line, 0,
+                      "the line holds " + DescribeCharacter(utf8, *bad) + ", which " + to_.name() +
+                          " cannot represent: the base's lines are written in the output's encoding");
+      return false;
+    }
+    return true;
+  }
+
+  Context& context_;
+  std::string_view name_;
+  std::string_view bytes_;
+  const ResourceEncoding& from_;
+  const ResourceEncoding& to_;
+};
+
+}  // namespace
+
+std::unique_ptr<ResourceFile> ConvertResourceFile(Context& context, FileSource& source, const ResourceFile& file,
+                                                  const ResourceEncoding& from, const ResourceEncoding& to,
+                                                  ResourcePlan plan, std::vector<std::size_t>* unheld) {
+  talvane::ByteBuffer read;
+  if (file.bytes.empty()) {
+    if (const auto status = source.Read(&read); status != talvane::LoadStatus::kOk) {
+      ReportLoadFailure(context, source.argument(), status);
+      return nullptr;
+    }
+  }
+  const std::string_view bytes = !file.bytes.empty()
+                                     ? std::string_view(file.bytes)
+                                     : std::string_view(read.size() == 0 ? "" : read.data(), read.size());
+  std::string converted;
+  std::vector<std::size_t> none;
+  if (!FileConverter(context, source.name(), bytes, from, to).Convert(file, unheld, &converted)) return nullptr;
+  FileSource again(std::string(source.name()), std::move(converted), context.files);
+  auto result = std::make_unique<ResourceFile>();
+  plan.watcher = nullptr;
+  if (const auto status = LoadResourceFile(again, result.get(), plan); status != talvane::LoadStatus::kOk) {
+    ReportLoadFailure(context, source.argument(), status);
+    return nullptr;
+  }
+  if (const auto line = FirstLineReadOtherwise(file, from, *result, to, unheld != nullptr ? *unheld : none)) {
+    ReportFileError(context, source.name(), *line, 0,
+                    "the line would not read the same in " + to.name() +
+                        ": a byte of one of its characters there is one that the format reads ('[', ']' or '=')");
+    return nullptr;
+  }
+  return result;
 }
 
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,

@@ -23,11 +23,36 @@ namespace talvane_cli {
 // a usage error reported.
 std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed);
 
+// Each file's encoding, for export and import: --encoding names the
+// translation's and the file import writes (UTF-8 without it),
+// --base-encoding BASE's (--encoding's without it), --previous-encoding
+// export's OLD_BASE's (BASE's without it). Nothing after a usage error
+// reported.
+struct FileEncodings {
+  ResourceEncoding translation;
+  ResourceEncoding base;
+  ResourceEncoding previous;
+};
+std::optional<FileEncodings> ParseFileEncodings(Context& context, const ParsedArgs& parsed);
+
 // Loads `source` as `plan` asks and checks that every byte it reads (up to
 // a NUL) is a character of `encoding`. On failure reports it and returns
 // false.
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
                     ResourcePlan plan);
+
+// `file`, loaded from `source` in `from` as `plan` asks, as it reads in
+// `to`: the whole file converted (line ends, headers, notes, dead lines,
+// texts) and loaded again. Refused (reported at the line of `source`, and
+// then null): a line with a character that `to` cannot represent, and a
+// line that would read otherwise in `to`, where a byte of one of its
+// characters is one that the format reads ('[', ']', '='). With `unheld`
+// (for the import, whose translations replace them; `plan` with lines),
+// a live entry's text that `to` cannot represent is left empty instead,
+// and its index in `entries` listed there, in file order.
+std::unique_ptr<ResourceFile> ConvertResourceFile(Context& context, FileSource& source, const ResourceFile& file,
+                                                  const ResourceEncoding& from, const ResourceEncoding& to,
+                                                  ResourcePlan plan, std::vector<std::size_t>* unheld = nullptr);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (no column when it is 0) on standard
 // error, as report/message.h writes it; returns kExitFailure.

@@ -44,6 +44,15 @@ std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) 
   return encoding;
 }
 
+const ResourceEncoding& ResourceEncoding::Utf8() {
+  static const ResourceEncoding utf8;
+  return utf8;
+}
+
+bool ResourceEncoding::SameAs(const ResourceEncoding& other) const {
+  return is_utf8() == other.is_utf8() && EqualsIgnoringAsciiCase(name_, other.name_);
+}
+
 std::optional<std::size_t> ResourceEncoding::Decode(std::string_view bytes, std::string* utf8) const {
   if (codec_ == nullptr) {
     if (const std::size_t bad = FirstInvalidUtf8(bytes); bad != std::string_view::npos) return bad;

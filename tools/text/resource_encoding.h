@@ -27,6 +27,7 @@ class ResourceEncoding {
  public:
   // UTF-8.
   ResourceEncoding() = default;
+  static const ResourceEncoding& Utf8();
 
   // The encoding named `name` (any case; UTF-8 and UTF8 are UTF-8), or
   // nothing when the system knows none by that name.
@@ -35,6 +36,9 @@ class ResourceEncoding {
   bool is_utf8() const noexcept { return codec_ == nullptr; }
   // "UTF-8", or the name as given.
   const std::string& name() const noexcept { return name_; }
+  // Whether `other` is this encoding by the same name (any case): bytes
+  // pass between them unchanged.
+  bool SameAs(const ResourceEncoding& other) const;
 
   // Appends `bytes` as UTF-8 to *utf8; on a byte that spells no character,
   // returns its offset.
