@@ -11,16 +11,21 @@
 //   msgstr "Ouvrir"
 // and obsolete units as "#~" entries. Strings stay on one line each
 // (gettext joins continued strings anyway, and a resource text never holds
-// a line break); dates are the template's placeholders, so the same input
-// gives the same file, and the translator's editor fills them in.
+// a line break); dates, like the project's name and version, are the
+// template's placeholders, so the same input gives the same file, and the
+// translator's editor fills them in.
 //
 // Read: whatever a gettext tool, an editor or a library may write: strings
 // continued over any number of lines, every escape gettext reads (\a \b \f
 // \n \r \t \v \\ \", octal \ooo, hexadecimal \xhh, and no other), comments of
-// every kind, "#~" obsolete entries (kept as obsolete, and ignored by the
-// import), CR LF line ends, a UTF-8 byte-order mark, header fields in any
-// order, and a charset other than UTF-8 (converted). Plural forms are
-// refused: a resource entry has one text.
+// every kind, blank lines anywhere, "#~" obsolete entries (kept as
+// obsolete, and ignored by the import), CR LF line ends, a UTF-8 byte-order
+// mark, header fields in any order, and a charset other than UTF-8, as the
+// Content-Type field names it (converted; read by its characters, so that
+// a second byte 0x5C or 0x22 of CP932, Big5, GBK... is no escape and no
+// quote; an escaped byte is a byte of that charset). Refused as gettext
+// refuses them: an entry that is obsolete on some lines only, and a comment
+// inside an entry. Plural forms are refused: a resource entry has one text.
 #pragma once
 
 #include <cstdint>
