@@ -94,18 +94,18 @@ TEST(FileEncodings, ABaseLineTheOutputCannotHoldIsRefused) {
     const char* what;
     std::string base;
     const char* base_encoding;
-    std::string said;
+    std::string said;  // after the base's name
   };
   const std::vector<Case> cases{
       {"a note with an e acute", "[Menu]\n; caf\xE9\n1=Open\n", "CP1252",
-       "en.txt:2: error: the line holds '\xC3\xA9' (U+00E9), which CP932 cannot represent"},
+       ":2: error: the line holds '\xC3\xA9' (U+00E9), which CP932 cannot represent"},
       {"an untranslated text with one", "[Menu]\n1=Open\n2=Caf\xE9\n", "CP1252",
-       "en.txt:3: error: the text of [Menu]2 holds '\xC3\xA9' (U+00E9), which CP932 cannot represent, and no "
+       ":3: error: the text of [Menu]2 holds '\xC3\xA9' (U+00E9), which CP932 cannot represent, and no "
        "translation replaces it"},
       {"a dead duplicate with one", "[Menu]\n1=Open\n1=Caf\xE9\n", "CP1252",
-       "en.txt:3: error: the line holds '\xC3\xA9' (U+00E9), which CP932 cannot represent"},
+       ":3: error: the line holds '\xC3\xA9' (U+00E9), which CP932 cannot represent"},
       {"a line that a bracket as a second byte makes a header", "[Menu]\n[\xE3\x82\xBE\n1=Open\n", "UTF-8",
-       "en.txt:2: error: the line would not read the same in CP932"},
+       ":2: error: the line would not read the same in CP932"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +116,7 @@ TEST(FileEncodings, ABaseLineTheOutputCannotHoldIsRefused) {
     const ToolResult result =
         RunTalvane({"import", base, po, "--base-encoding", c.base_encoding, "--encoding", "CP932", "-o", out});
     EXPECT_EQ(result.status, 2) << Show(result);
-    EXPECT_EQ(result.err.rfind(folder.PathOf(c.said), 0), 0u) << Show(result);
+    EXPECT_EQ(result.err.rfind(base + c.said, 0), 0u) << Show(result);
     EXPECT_EQ(Contents(out), "old");
   }
 }
