@@ -188,7 +188,11 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
                                  ", which a resource text cannot hold: a text is one line");
     }
     std::string bytes;
-    if (const auto bad = encoding->Encode(unit.text, &bytes)) {
+    // A text left as the base has it keeps the base's bytes, which the
+    // encoding may spell otherwise when it writes it anew (CP932's duplicates).
+    if (!encoding->is_utf8() && encoding->ToUtf8(entry->text) == unit.text) {
+      bytes = entry->text;
+    } else if (const auto bad = encoding->Encode(unit.text, &bytes)) {
       return ReportFileError(context, file_name, unit.text_line, 0,
                              "the translation of " + *unit.context + " holds " + DescribeCharacter(unit.text, *bad) +
                                  ", which " + encoding->name() + " cannot represent");
