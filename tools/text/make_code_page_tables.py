@@ -139,6 +139,8 @@ def main():
     out.append('#include "text/code_pages.h"')
     out.append("")
     out.append("namespace talvane_cli {")
+    out.append("// Laid out as the script writes it, one row of a table a line.")
+    out.append("// clang-format off")
     out.append("namespace {")
     out.append("")
     entries = []
@@ -179,6 +181,7 @@ def main():
     out.extend(entries)
     out.append("};")
     out.append("const std::size_t kCodePageCount = sizeof kCodePages / sizeof kCodePages[0];")
+    out.append("// clang-format on")
     out.append("")
     out.append("}  // namespace talvane_cli")
     print("\n".join(out))
