@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,8 +109,8 @@ TEST(CodePages, ExportedAndImportedUnchangedComeBackByteForByte) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"CP1258", "a\xCC"},         {"CP1258", "Vi\xEA\xECt"},   {"CP932", "\xED\x40"}, {"CP932", "\x87\x90"},
-      {"CP932", "\xFA\x4A\xEE\xE0"}, {"CP950", "\xA2\xA4"},
+      {"CP1258", "a\xCC"},   {"CP1258", "Vi\xEA\xECt"},     {"CP932", "\xED\x40"},
+      {"CP932", "\x87\x90"}, {"CP932", "\xFA\x4A\xEE\xE0"}, {"CP950", "\xA2\xA4"},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -192,10 +193,10 @@ TEST(CodePages, NamesAreThoseOfTheTableAndNoOther) {
 // The code pages of the table, by the names their sections have in
 // code_page_table.txt.
 const char* const kCodePages[] = {
-    "CP874",       "CP1250",      "CP1251",      "CP1252",      "CP1253",      "CP1254",      "CP1255",
-    "CP1256",      "CP1257",      "CP1258",      "CP932",       "CP936",       "CP949",       "CP950",
-    "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-6",  "ISO-8859-7",
-    "ISO-8859-8",  "ISO-8859-9",  "ISO-8859-13", "ISO-8859-15", "KOI8-R",      "KOI8-U",      "US-ASCII",
+    "CP874",      "CP1250",     "CP1251",      "CP1252",      "CP1253",     "CP1254",     "CP1255",
+    "CP1256",     "CP1257",     "CP1258",      "CP932",       "CP936",      "CP949",      "CP950",
+    "ISO-8859-1", "ISO-8859-2", "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-9", "ISO-8859-13", "ISO-8859-15", "KOI8-R",     "KOI8-U",     "US-ASCII",
 };
 
 // A 64-bit FNV-1a of everything fed to it: the full tables, too long to
@@ -304,19 +305,25 @@ TEST(CodePages, EveryBuildHoldsTheSameTable) {
   }
   const std::string expected = Contents(path);
   ASSERT_FALSE(expected.empty()) << "cannot read " << path;
-  // Line by line, so that a difference names its code page and bytes.
-  std::istringstream got_lines(table);
-  std::istringstream expected_lines(expected);
-  std::string got_line;
-  std::string expected_line;
+  // Line by line, each by its name (the words before the ':'), so that a
+  // difference names its code page and bytes.
+  const auto lines = [](const std::string& text) {
+    std::map<std::string, std::string> named;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) named[line.substr(0, line.find(':'))] = line;
+    return named;
+  };
+  const auto got = lines(table);
+  const auto want = lines(expected);
   int differences = 0;
-  while (std::getline(expected_lines, expected_line)) {
-    if (!std::getline(got_lines, got_line)) got_line = "(nothing)";
-    if (got_line != expected_line && ++differences <= 20) {
-      ADD_FAILURE() << "expected: " << expected_line << "\n     got: " << got_line;
-    }
+  for (const auto& [name, line] : want) {
+    const auto found = got.find(name);
+    const std::string other = found == got.end() ? "(nothing)" : found->second;
+    if (other != line && ++differences <= 20) ADD_FAILURE() << "expected: " << line << "\n     got: " << other;
   }
-  if (std::getline(got_lines, got_line)) ADD_FAILURE() << "more than expected: " << got_line;
+  for (const auto& [name, line] : got) {
+    if (want.count(name) == 0 && ++differences <= 20) ADD_FAILURE() << "not expected: " << line;
+  }
   EXPECT_EQ(differences, 0);
 }
 
