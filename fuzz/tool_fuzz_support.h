@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "report/output.h"
-#include "platform/file_layer.h"
-#include "translation/po_file.h"
-#include "text/resource_encoding.h"
-#include "resource/resource_file.h"
 #include "cli/tool.h"
+#include "fuzz_support.h"
+#include "platform/file_layer.h"
+#include "report/output.h"
+#include "resource/resource_file.h"
+#include "text/resource_encoding.h"
+#include "translation/po_file.h"
 #include "translation/translation_unit.h"
 #include "translation/xliff_file.h"
 

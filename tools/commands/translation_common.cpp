@@ -3,26 +3,17 @@
 #include <algorithm>
 
 #include "report/escape.h"
+#include "report/message.h"
 #include "system/replace_file.h"
 #include "text/utf16.h"
 
 namespace talvane_cli {
 
-std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& args) {
-  std::vector<std::string> result;
-  bool ended = false;
-  for (const std::string& arg : args) {
-    if (arg == "--") ended = true;
-    result.push_back(!ended && arg == "-o" ? "--output" : arg);
-  }
-  return result;
-}
-
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis) {
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed) {
   const auto name = parsed.Value("encoding");
   if (!name) return ResourceEncoding();
   auto encoding = ResourceEncoding::Open(*name);
-  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'", synopsis);
+  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'");
   return encoding;
 }
 
@@ -97,9 +88,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message) {
-  context.err << file << ':' << line;
-  if (column != 0) context.err << ':' << column;
-  context.err << ": error: " << message << '\n';
+  WriteFileMessage(context.err, file, line, column, Severity::kError, message);
   return kExitFailure;
 }
 
@@ -108,11 +97,11 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
   if (!output) return false;
   for (const std::string* input : inputs) {
     if (input == nullptr || *input == "-" || !IsSameRegularFile(*output, *input)) continue;
-    context.err << "talvane: the output '";
-    WriteFileName(context.err, *output);
-    context.err << "' is the input '";
-    WriteFileName(context.err, *input);
-    context.err << "'; write to another file\n";
+    WriteToolMessage(context.err, [&](Output& out) {
+      WriteFileName(out << "the output '", *output);
+      WriteFileName(out << "' is the input '", *input);
+      out << "'; write to another file";
+    });
     return true;
   }
   return false;
@@ -124,7 +113,7 @@ int WriteResult(Context& context, const std::optional<std::string>& path, std::s
     return status;
   }
   if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    context.err << "talvane: " << *failure << '\n';
+    WriteToolMessage(context.err, *failure);
     return kExitFailure;
   }
   return status;
