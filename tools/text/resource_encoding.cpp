@@ -53,6 +53,21 @@ bool IsShared(std::uint32_t code) noexcept {
   return !(code >= 0x80 && code <= 0x9F) && !(code >= 0xE000 && code <= 0xF8FF);
 }
 
+// Whether `utf8` holds a character that IsShared refuses: C2 80 to C2 9F,
+// or EE 80 80 to EF A3 BF. C2, EE and EF are never a continuation byte,
+// so each is looked for on its own, a block at a time (memchr), for the
+// texts that hold none.
+bool HoldsUnshared(std::string_view utf8) noexcept {
+  for (const char lead : {'\xC2', '\xEE', '\xEF'}) {
+    for (std::size_t at = utf8.find(lead); at != std::string_view::npos; at = utf8.find(lead, at + 1)) {
+      if (lead == '\xEE') return true;
+      const unsigned next = at + 1 < utf8.size() ? static_cast<unsigned char>(utf8[at + 1]) : 0u;
+      if (next <= (lead == '\xC2' ? 0x9Fu : 0xA3u)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) {
@@ -145,19 +160,25 @@ std::optional<std::size_t> ResourceEncoding::EncodeSingleByte(std::string_view u
 // the next) as one character of the Basic Multilingual Plane; of those the
 // tool takes only the ones every system shares.
 std::optional<std::size_t> ResourceEncoding::DecodeDoubleByte(std::string_view bytes, std::string* utf8) const {
-  std::string decoded;
-  const std::optional<std::size_t> bad = codec_->Decode(bytes, &decoded);
+  const std::size_t start = utf8->size();
+  const std::optional<std::size_t> bad = codec_->Decode(bytes, utf8);
+  const std::string_view decoded = std::string_view(*utf8).substr(start);
+  if (!bad && !HoldsUnshared(decoded)) return std::nullopt;
+  // Where the first character that is not shared came from, if one came
+  // before the byte that the system refused.
   std::size_t in = 0;  // the offset in `bytes` of the character at `out`
-  for (std::size_t out = 0; out < decoded.size();) {
+  std::optional<std::size_t> first = bad;
+  for (std::size_t out = 0; out < decoded.size() && in < bytes.size();) {
     const Character c = CharacterAt(decoded, out);
-    if (!IsShared(c.code)) return in;
+    if (!IsShared(c.code)) {
+      first = in;
+      break;
+    }
     out += c.length;
-    if (in < bytes.size())
-      in += page_->IsLeadByte(static_cast<unsigned char>(bytes[in])) ? std::size_t{2} : std::size_t{1};
+    in += page_->IsLeadByte(static_cast<unsigned char>(bytes[in])) ? std::size_t{2} : std::size_t{1};
   }
-  if (bad) return bad;
-  utf8->append(decoded);
-  return std::nullopt;
+  utf8->resize(start);
+  return first;
 }
 
 std::optional<std::size_t> ResourceEncoding::EncodeDoubleByte(std::string_view utf8, std::string* bytes) const {
