@@ -290,6 +290,16 @@ std::string TableOf(const char* name) {
     if (back != utf8) respelt += ' ' + CodePoints(utf8) + '=' + CodePoints(back);
   }
   out << name << " characters: " << written_count << " written, digest " << written.Text() << '\n';
+  // A few by name: the euro, look-alikes, letters with marks, characters
+  // held twice, and one beyond the Basic Multilingual Plane.
+  out << name << " writes:";
+  for (const std::uint32_t code : {0x20ACu, 0x00A5u, 0x2014u, 0x301Cu, 0x203Eu, 0x2016u, 0x00C4u, 0x0151u, 0x1EBFu,
+                                   0x03A9u, 0x05BAu, 0x2550u, 0x7E8Au, 0x2252u, 0xFF5Eu, 0x1F389u}) {
+    std::string bytes;
+    const std::string utf8 = Utf8(code);
+    out << ' ' << CodePoints(utf8) << '=' << (encoding->Encode(utf8, &bytes) ? "--" : Hex(bytes));
+  }
+  out << '\n';
   if (!respelt.empty()) out << name << " written apart:" << respelt << '\n';
   return out.str();
 }
