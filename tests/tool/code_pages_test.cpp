@@ -236,7 +236,14 @@ std::string TableOf(const char* name) {
     for (unsigned byte = row; byte < row + 16; ++byte) {
       const std::string one(1, static_cast<char>(byte));
       std::string read = Read(*encoding, one);
-      if (read == "--") {
+      if (read != "--") {
+        // A byte read is written back as itself, in every code page.
+        std::string utf8;
+        std::string again;
+        encoding->Decode(one, &utf8);
+        EXPECT_FALSE(encoding->Encode(utf8, &again)) << name << ' ' << Hex(one) << " is read but not written";
+        EXPECT_EQ(Hex(again), Hex(one)) << name;
+      } else {
         // A lead byte: one that begins a character with some second byte.
         for (unsigned trail = 0x40; trail < 0x100; ++trail) {
           if (Read(*encoding, one + static_cast<char>(trail)) != "--") {
