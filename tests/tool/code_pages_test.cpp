@@ -190,6 +190,18 @@ TEST(CodePages, NamesAreThoseOfTheTableAndNoOther) {
   }
 }
 
+TEST(CodePages, WhatIsNotUtf8IsNeverWritten) {
+  // A stray continuation byte is no U+00A9, and a cut character no letter.
+  for (const char* name : {"CP1252", "CP932", "ISO-8859-1"}) {
+    const auto encoding = ResourceEncoding::Open(name);
+    ASSERT_TRUE(encoding) << name;
+    for (const std::string& text : {std::string("a\xA9"), std::string("a\xC3"), std::string("a\xF8\x88\x80\x80\x80")}) {
+      std::string bytes;
+      EXPECT_EQ(encoding->Encode(text, &bytes), std::optional<std::size_t>(1)) << name << ' ' << Hex(text);
+    }
+  }
+}
+
 // The code pages of the table, by the names their sections have in
 // code_page_table.txt.
 const char* const kCodePages[] = {

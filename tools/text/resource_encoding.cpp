@@ -25,7 +25,9 @@ void AppendUtf8(std::uint32_t code, std::string* out) {
   }
 }
 
-// The character that begins at `at` in valid UTF-8, and its length.
+// The character that begins at `at` in UTF-8, and its length; a byte that
+// begins none is kNoCharacter, which no code page holds.
+constexpr std::uint32_t kNoCharacter = 0x110000;
 struct Character {
   std::uint32_t code;
   std::size_t length;
@@ -33,6 +35,7 @@ struct Character {
 Character CharacterAt(std::string_view utf8, std::size_t at) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
   const unsigned char lead = byte(0);
+  if ((lead >= 0x80 && lead < 0xC0) || lead >= 0xF8) return {kNoCharacter, 1};
   Character c{lead, 1};
   if (lead >= 0xF0) {
     c = {lead & 0x07u, 4};
@@ -41,16 +44,17 @@ Character CharacterAt(std::string_view utf8, std::size_t at) noexcept {
   } else if (lead >= 0xC0) {
     c = {lead & 0x1Fu, 2};
   }
-  if (c.length > utf8.size() - at) return {lead, 1};
+  if (c.length > utf8.size() - at) return {kNoCharacter, 1};
   for (std::size_t i = 1; i < c.length; ++i) c.code = (c.code << 6) | (byte(i) & 0x3Fu);
   return c;
 }
 
 // What no code page of the table reads or writes, though a system may: the
 // C1 controls (Windows passes its code pages' undefined bytes through as
-// them) and user-defined characters (the Private Use Area).
+// them) and user-defined characters (the Private Use Area); and no
+// character at all.
 bool IsShared(std::uint32_t code) noexcept {
-  return !(code >= 0x80 && code <= 0x9F) && !(code >= 0xE000 && code <= 0xF8FF);
+  return code != kNoCharacter && !(code >= 0x80 && code <= 0x9F) && !(code >= 0xE000 && code <= 0xF8FF);
 }
 
 // Whether `utf8` holds a character that IsShared refuses: C2 80 to C2 9F,
