@@ -356,7 +356,7 @@ class Reader {
           } else if (place_ == Place::kContent && StartsWith("<![CDATA[")) {
             ok = ReadCData();
           } else if (place_ == Place::kProlog && StartsWith("<!DOCTYPE")) {
-            return Refuse(p_, "a document type declaration (<!DOCTYPE>), which XLIFF has no use for");
+            return Refuse(p_, "the file has a document type declaration (<!DOCTYPE>), which XLIFF has no use for");
           } else {
             return Fail(p_, place_ == Place::kEpilog   ? kJunkAfter
                             : place_ == Place::kProlog ? kSyntaxError
@@ -587,7 +587,7 @@ class Reader {
       if (!ReadAttributeValue(quote, &attribute.value)) return false;
     }
     if (stack_.size() == kXmlMaxDepth) {
-      return Refuse(tag, "elements nested more than " + std::to_string(kXmlMaxDepth) + " deep");
+      return Refuse(tag, "elements are nested more than " + std::to_string(kXmlMaxDepth) + " deep");
     }
     OpenElement element{qname, nullptr, qname, undo_.size(), false};
     if (!Declare(tag, count, &element) || !Resolve(tag, qname, true, &element.space, &element.local) ||
