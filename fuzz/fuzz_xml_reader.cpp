@@ -143,21 +143,18 @@ bool IsUtf16(std::string_view input) {
   return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == 0) != (b == 0);
 }
 
-// The first characters of the input as ASCII: UTF-16 by its low bytes.
-std::string Head(std::string_view input) {
-  std::string head;
-  if (IsUtf16(input)) {
-    const bool big = input[0] == 0 || static_cast<unsigned char>(input[0]) == 0xFE;
-    for (std::size_t i = big ? 1 : 0; i < input.size() && head.size() < 256; i += 2) head += input[i];
-  } else {
-    head = input.substr(0, 256);
-  }
-  return head;
+// The input as ASCII would read it: UTF-16 by its low bytes.
+std::string AsAscii(std::string_view input) {
+  if (!IsUtf16(input)) return std::string(input);
+  std::string ascii;
+  const bool big = input[0] == 0 || static_cast<unsigned char>(input[0]) == 0xFE;
+  for (std::size_t i = big ? 1 : 0; i < input.size(); i += 2) ascii += input[i];
+  return ascii;
 }
 
 // Whether the XML declaration names a version other than "1." and digits.
 bool OddVersion(std::string_view input) {
-  const std::string head = Head(input);
+  const std::string head = AsAscii(input);
   std::size_t at = head.find("version");
   if (at == std::string::npos) return false;
   at = head.find_first_of("\"'", at);

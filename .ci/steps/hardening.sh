@@ -14,7 +14,7 @@ cd "$(dirname "$0")/../.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
 
 source .ci/packages.sh
-need_packages cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind
+need_packages cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind libexpat1-dev
 
 phase() { echo "== hardening: $1 (at ${SECONDS}s)"; }
 
@@ -68,6 +68,27 @@ for target in "${targets[@]}"; do
   build/fuzz/bin/talvane_fuzz_"$target" -runs=0 "$work/$target" > "$work/replay-$target.txt" 2>&1 \
     || { tail -n 60 "$work/replay-$target.txt"; exit 1; }
 done
+
+# The tool's XML reader against expat (fuzz/fuzz_xml_reader.cpp), with its
+# own dictionary, for XML_FUZZ_SECONDS.
+XML_FUZZ_SECONDS=${XML_FUZZ_SECONDS:-60}
+phase "libFuzzer: the XML reader against expat, ${XML_FUZZ_SECONDS}s"
+mkdir -p "$work/xml_reader" "$work/findings-xml_reader"
+cp fuzz/corpus/xml_reader/* "$work/xml_reader"/
+if ! build/fuzz/bin/talvane_fuzz_xml_reader -dict=fuzz/xml_reader.dict -max_total_time="$XML_FUZZ_SECONDS" \
+  -print_final_stats=1 -artifact_prefix="$work/findings-xml_reader/" "$work/xml_reader" \
+  > "$work/log-xml_reader.txt" 2>&1; then
+  echo "fuzz target xml_reader found a fault:"
+  tail -n 60 "$work/log-xml_reader.txt"
+  mkdir -p build/fuzz/findings
+  cp "$work/findings-xml_reader"/* build/fuzz/findings/ 2>/dev/null || true
+  echo "inputs kept in build/fuzz/findings/: fix the fault, then add the input to fuzz/corpus/xml_reader/"
+  exit 1
+fi
+grep -E "^stat::(number_of_executed_units|new_units_added)" "$work/log-xml_reader.txt" | sed "s/^/  xml_reader: /" || true
+echo "  xml_reader: replaying $(ls "$work/xml_reader" | wc -l) inputs"
+build/fuzz/bin/talvane_fuzz_xml_reader -runs=0 "$work/xml_reader" > "$work/replay-xml_reader.txt" 2>&1 \
+  || { tail -n 60 "$work/replay-xml_reader.txt"; exit 1; }
 
 phase "valgrind memcheck"
 if [ ! -x build/dev/bin/talvane_tests ]; then
