@@ -12,6 +12,9 @@
 //   - a UTF-8 byte-order mark before a declared ISO-8859-1 or US-ASCII,
 //     which expat reads in the declared encoding;
 //   - elements nested deeper than kXmlMaxDepth;
+//   - in ISO-8859-1, the bytes 0xAA, 0xB5 and 0xBA (ª, µ, º) in a name:
+//     expat's table of that encoding has them for name characters, which
+//     neither edition of XML does, nor expat itself in UTF-8;
 //   - a name character of XML 1.0's fifth edition outside ASCII that the
 //     first edition's tables, which expat keeps, do not have.
 //
@@ -206,6 +209,12 @@ char32_t CharacterAt(std::string_view input, std::size_t offset) {
 
 bool StartsWithUtf8Mark(std::string_view input) { return input.substr(0, 3) == "\xEF\xBB\xBF"; }
 
+bool Latin1WithExpatsNameBytes(std::string_view input) {
+  std::string ascii = AsAscii(input);
+  for (char& c : ascii) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return ascii.find("ISO-8859-1") != std::string::npos && input.find_first_of("\xAA\xB5\xBA") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -233,12 +242,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message == "XML declaration not well-formed" && OddVersion(input)) return 0;
     if (message == "encoding specified in XML declaration is incorrect" && StartsWithUtf8Mark(input)) return 0;
     if (error->refused && expat.events.deepest > talvane_cli::kXmlMaxDepth) return 0;
+    if (message == "not well-formed (invalid token)" && Latin1WithExpatsNameBytes(input)) return 0;
     std::fprintf(stderr, "reader: %s (line %llu, column %llu)\n", message.c_str(),
                  static_cast<unsigned long long>(error->line), static_cast<unsigned long long>(error->column));
     Fail("the reader refused what expat read");
   }
-  if (expat.error == XML_ERROR_INVALID_TOKEN &&
-      IsFifthEditionNameChar(CharacterAt(input, expat.error_offset))) {
+  if (expat.error == XML_ERROR_INVALID_TOKEN && IsFifthEditionNameChar(CharacterAt(input, expat.error_offset))) {
     return 0;
   }
   std::fprintf(stderr, "expat: %s at byte %zu\n", XML_ErrorString(expat.error), expat.error_offset);

@@ -861,7 +861,7 @@ class Reader {
     std::string_view local;
     const char* at;  // where it is written
     bool operator<(const ResolvedName& other) const noexcept {
-      return space != other.space ? std::less<const std::string*>()(space, other.space) : local < other.local;
+      return space != other.space ? std::less<>()(space, other.space) : local < other.local;
     }
     bool operator==(const ResolvedName& other) const noexcept { return space == other.space && local == other.local; }
   };
