@@ -255,7 +255,10 @@ class Reader {
         if (named == Encoding::kUnknown && EqualsIgnoringCase(declared, "UTF-16")) {
           named = family == Encoding::kUtf8 ? Encoding::kUtf16Le : family;
         }
-        if (named == Encoding::kUnknown) return Fail(declared_at, "unknown encoding '" + std::string(declared) + "'");
+        if (named == Encoding::kUnknown) {
+          return Refuse(declared_at, "unknown encoding '" + std::string(declared) +
+                                         "': the file is read in UTF-8, UTF-16, ISO-8859-1 or US-ASCII");
+        }
         const bool utf16 = named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
         // A UTF-8 byte-order mark before a declared ISO-8859-1 is a file
         // that an editor made UTF-8 and left the declaration of: refused,

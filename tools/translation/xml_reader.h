@@ -64,7 +64,8 @@ struct XmlError {
   std::uint64_t column = 0;  // from 1, in characters
   std::string message;       // empty when the handler stopped the reading
   // The document may well be well-formed XML, but holds what this reader
-  // does not take: a document type declaration, too deep a nesting.
+  // does not take: an encoding it does not know, a document type
+  // declaration, too deep a nesting.
   bool refused = false;
 };
 
