@@ -12,9 +12,10 @@
 //   - a UTF-8 byte-order mark before a declared ISO-8859-1 or US-ASCII,
 //     which expat reads in the declared encoding;
 //   - elements nested deeper than kXmlMaxDepth;
-//   - in ISO-8859-1, the bytes 0xAA, 0xB5 and 0xBA (ª, µ, º) in a name:
-//     expat's table of that encoding has them for name characters, which
-//     neither edition of XML does, nor expat itself in UTF-8;
+//   - U+00AA, U+00B5 and U+00BA (ª, µ, º) in a name, in ISO-8859-1 or
+//     UTF-16: expat's table of the first 256 characters has them for name
+//     characters, which neither edition of XML does, nor expat itself in
+//     UTF-8;
 //   - a name character of XML 1.0's fifth edition outside ASCII that the
 //     first edition's tables, which expat keeps, do not have.
 //
@@ -209,7 +210,14 @@ char32_t CharacterAt(std::string_view input, std::size_t offset) {
 
 bool StartsWithUtf8Mark(std::string_view input) { return input.substr(0, 3) == "\xEF\xBB\xBF"; }
 
-bool Latin1WithExpatsNameBytes(std::string_view input) {
+bool HasExpatsOwnNameCharacters(std::string_view input) {
+  const auto odd = [](char32_t c) { return c == 0xAA || c == 0xB5 || c == 0xBA; };
+  if (IsUtf16(input)) {
+    for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
+      if (odd(CharacterAt(input, i))) return true;
+    }
+    return false;
+  }
   std::string ascii = AsAscii(input);
   for (char& c : ascii) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   return ascii.find("ISO-8859-1") != std::string::npos && input.find_first_of("\xAA\xB5\xBA") != std::string::npos;
@@ -242,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message == "XML declaration not well-formed" && OddVersion(input)) return 0;
     if (message == "encoding specified in XML declaration is incorrect" && StartsWithUtf8Mark(input)) return 0;
     if (error->refused && expat.events.deepest > talvane_cli::kXmlMaxDepth) return 0;
-    if (message == "not well-formed (invalid token)" && Latin1WithExpatsNameBytes(input)) return 0;
+    if (message == "not well-formed (invalid token)" && HasExpatsOwnNameCharacters(input)) return 0;
     std::fprintf(stderr, "reader: %s (line %llu, column %llu)\n", message.c_str(),
                  static_cast<unsigned long long>(error->line), static_cast<unsigned long long>(error->column));
     Fail("the reader refused what expat read");
