@@ -65,7 +65,11 @@ if(TALVANE_FORMAT_GUIDE_COMPONENT STREQUAL "Talvane_Tool")  # the tool is built
 endif()
 foreach(component IN LISTS components)
   string(TOUPPER ${component} upper)
-  install(FILES ${folder}/copyright ${folder}/changelog.Debian.gz ${folder}/changelog.gz
+  install(FILES ${folder}/changelog.Debian.gz DESTINATION ${TALVANE_${upper}_DOCDIR} COMPONENT Talvane_${component})
+  # What a document's link to LICENSE or CHANGELOG.md finds in the package.
+  talvane_document(SOURCE LICENSE FROM ${folder}/copyright RENAME copyright
+    DESTINATION ${TALVANE_${upper}_DOCDIR} COMPONENT Talvane_${component})
+  talvane_document(SOURCE CHANGELOG.md FROM ${folder}/changelog.gz RENAME changelog.gz
     DESTINATION ${TALVANE_${upper}_DOCDIR} COMPONENT Talvane_${component})
 endforeach()
 unset(folder)

@@ -11,7 +11,9 @@
 #   lib/pkgconfig/talvane.pc        pkg-config --cflags --libs talvane
 #   share/doc/talvane/              README.md, LICENSE, CHANGELOG.md and the two guides
 #                                   (Windows: README.md and LICENSE at the top, the
-#                                   rest in doc/, and the sample host in examples/)
+#                                   rest in doc/, the sample host in examples/, and
+#                                   the C# and Pascal bindings in bindings/), their
+#                                   links mended for that layout (TalvaneDocuments.cmake)
 #
 # Every folder comes from GNUInstallDirs; lib is lib/x86_64-linux-gnu (and
 # so on) when the prefix is /usr on Debian. There, with TALVANE_DEBIAN_LAYOUT
@@ -112,6 +114,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(TALVANE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH talvane_pc_up /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" talvane_pc_up "${talvane_pc_up}")
   set(TALVANE_PC_PREFIX "\${pcfiledir}/${talvane_pc_up}")
 endif()
 get_target_property(TALVANE_PC_LIBRARY talvane OUTPUT_NAME)  # Talvane on Windows
@@ -119,9 +122,26 @@ if(NOT TALVANE_PC_LIBRARY)
   set(TALVANE_PC_LIBRARY talvane)
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in ${PROJECT_BINARY_DIR}/talvane.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/talvane.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+# Installed under /usr (a Debian package, a system's own install) the file
+# names /usr, as the system's own files do, so that pkg-config knows the
+# folders for the system's and passes no -I or -L for them. The choice is
+# made at install time, when the prefix is known.
+set(TALVANE_PC_PREFIX /usr)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/talvane.pc.in ${PROJECT_BINARY_DIR}/talvane-usr.pc @ONLY)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(talvane_pc_folder "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+else()
+  set(talvane_pc_folder "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" AND NOT TALVANE_RELOCATABLE_INSTALL)
+    set(talvane_pc \"${PROJECT_BINARY_DIR}/talvane-usr.pc\")
+  else()
+    set(talvane_pc \"${PROJECT_BINARY_DIR}/talvane.pc\")
+  endif()
+  file(INSTALL DESTINATION \"${talvane_pc_folder}\" TYPE FILE RENAME talvane.pc FILES \"\${talvane_pc}\")"
   COMPONENT Talvane_Development)
+unset(talvane_pc_folder)
 
 # Documents. Each component's go to TALVANE_<COMPONENT>_DOCDIR: one folder
 # for all, or, in the Debian layout, the folder of each component's package.
@@ -163,35 +183,44 @@ else()
   set(TALVANE_FORMAT_GUIDE_COMPONENT Talvane_Development)
   set(TALVANE_FORMAT_GUIDE_DIR ${TALVANE_DEVELOPMENT_DOCDIR})
 endif()
+include(TalvaneDocuments)
 if(TALVANE_DEBIAN_LAYOUT)
   include(TalvaneDebian)
 endif()
-# Where the format guide lies once installed, for the man page to name.
+# Where the format guide lies under the configured prefix, for the man
+# page of the build tree to name (the installed page is written at install
+# time, with the prefix then given: tools/CMakeLists.txt).
 if(IS_ABSOLUTE "${TALVANE_FORMAT_GUIDE_DIR}")
   set(TALVANE_FORMAT_GUIDE_PATH ${TALVANE_FORMAT_GUIDE_DIR}/format.md)
 else()
   set(TALVANE_FORMAT_GUIDE_PATH ${CMAKE_INSTALL_PREFIX}/${TALVANE_FORMAT_GUIDE_DIR}/format.md)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/format.md ${PROJECT_SOURCE_DIR}/docs/translation.md
-  DESTINATION ${TALVANE_FORMAT_GUIDE_DIR} COMPONENT ${TALVANE_FORMAT_GUIDE_COMPONENT})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/migrating-from-profile-api.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
-  DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
+foreach(guide docs/format.md docs/translation.md)
+  talvane_document(SOURCE ${guide} DESTINATION ${TALVANE_FORMAT_GUIDE_DIR} COMPONENT ${TALVANE_FORMAT_GUIDE_COMPONENT})
+endforeach()
+foreach(guide docs/migrating-from-profile-api.md docs/hosts.md)
+  talvane_document(SOURCE ${guide} DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
+endforeach()
 if(TALVANE_DEBIAN_LAYOUT)
   # The licence is in each package's copyright file, the release notes are
   # changelog.gz (TalvaneDebian.cmake); the README is for developers.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md
-    DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
+  talvane_document(SOURCE README.md DESTINATION ${TALVANE_DEVELOPMENT_DOCDIR} COMPONENT Talvane_Development)
 elseif(WIN32 AND TALVANE_IS_TOP_LEVEL)
   # What a Windows developer opens first, at the top of the unpacked zip.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-    DESTINATION . COMPONENT Talvane_Runtime)
-  install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+  talvane_document(SOURCE README.md DESTINATION . COMPONENT Talvane_Runtime)
+  talvane_document(SOURCE LICENSE DESTINATION . COMPONENT Talvane_Runtime)
+  talvane_document(SOURCE CHANGELOG.md DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+  # The bindings that doc/hosts.md tells a host to add to its project, where
+  # it names them.
+  talvane_document(SOURCE bindings/csharp/Talvane.cs DESTINATION bindings/csharp COMPONENT Talvane_Development)
+  talvane_document(SOURCE bindings/pascal/Talvane.pas DESTINATION bindings/pascal COMPONENT Talvane_Development)
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+  foreach(document README.md LICENSE CHANGELOG.md)
+    talvane_document(SOURCE ${document} DESTINATION ${TALVANE_RUNTIME_DOCDIR} COMPONENT Talvane_Runtime)
+  endforeach()
 endif()
+talvane_install_documents()
 
 if(WIN32)
   # The DLL's debug information (src/CMakeLists.txt), for a developer's

@@ -17,7 +17,8 @@
 #
 # CI lists each package against the expected contents (cmake/check_package.cmake,
 # tests/consumer/package/) and runs lintian over the .deb files
-# (.ci/steps/consumer.sh).
+# (.ci/steps/consumer.sh). cpack itself checks that every relative link of
+# every document in a package resolves there (cmake/check_package_links.cmake).
 #
 # lintian (lintian --tag-display-limit 0 *.deb) finds no error in the .deb
 # files, and one warning, which stays:
@@ -55,6 +56,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/TalvaneCPackOptions.cmake)
+# Every package made, checked for links in its documents that lead nowhere.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/check_package_links.cmake)
 
 if(WIN32)
   # The pointer size names the package: a 64-bit process cannot load the
@@ -175,10 +178,15 @@ endif()
 # Read by cpack for each generator: the .deb files take their one-line
 # summaries from the components' descriptions, not the project's, and
 # CPack's Debian module through the wrapper in cmake/debian/cpack/.
+# The archives (.zip, .tar.gz) may be unpacked anywhere: their install
+# is told so (TALVANE_RELOCATABLE_INSTALL), and the man page then names the
+# format guide's place under the top folder, talvane.pc its own place.
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "
 if(CPACK_GENERATOR STREQUAL \"DEB\")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY \"\${CPACK_DEFAULT_PACKAGE_DESCRIPTION_SUMMARY}\")
   list(PREPEND CMAKE_MODULE_PATH \"${PROJECT_SOURCE_DIR}/cmake/debian/cpack\")
+else()
+  set(CPACK_CUSTOM_INSTALL_VARIABLES TALVANE_RELOCATABLE_INSTALL=ON)
 endif()
 ")
 

@@ -10,7 +10,10 @@
 #   fail MESSAGE, step MESSAGE, quiet COMMAND... (output shown only on failure)
 #   at_exit COMMAND...   run at exit, before the work folder goes
 #   timed NAME COMMAND...  runs a command and prints how long it took
-#   check_package ARCHIVE LIST TOP   an archive or folder against its listing
+#   check_package ARCHIVE LIST TOP   an archive or folder against its listing,
+#                        and every relative link of its documents (check_links)
+#   check_links PACKAGE...  every relative link of every document in each
+#                        package resolves there (cmake/check_links.py)
 #   host_matrix ...      the host project built every way a host gets Talvane
 host_checks_name=$1
 source_dir=$PWD
@@ -47,16 +50,26 @@ version=$(sed -n 's/^project(Talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in the project() call of CMakeLists.txt"
 major=${version%%.*}
 
+# check_links PACKAGE...: .deb files given together are each checked with
+# those of them it depends on.
+check_links() {
+  quiet /usr/bin/python3 "$source_dir/cmake/check_links.py" "$@"
+  echo "   $(tail -n 1 "$work/last.log")"
+}
+
 # check_package ARCHIVE LIST TOP: the archive (or folder) holds exactly the
 # files that tests/consumer/package/LIST.txt names, under the folder TOP;
 # LIBDIR, when set, is what the list's @LIBDIR@ stands for (lib otherwise),
 # and PYTHON_PLATFORM what @PYTHON_PLATFORM@ does (a Python wheel's platform tag).
+# The links of its documents must resolve in it; a .deb's are checked with
+# the packages it depends on (check_links).
 check_package() {
   [ -e "$1" ] || fail "no package $1"
   quiet cmake -DARCHIVE="$1" -DEXPECTED="$source_dir/tests/consumer/package/$2.txt" -DTOP="$3" \
     -DVERSION="$version" -DLIBDIR="${LIBDIR:-lib}" -DPYTHON_PLATFORM="${PYTHON_PLATFORM:-}" \
     -P "$source_dir/cmake/check_package.cmake"
   echo "   $1: $(tail -n 1 "$work/last.log" | sed 's/^-- [^:]*: //')"
+  [[ $1 == *.deb ]] || check_links "$1"
 }
 
 # host_matrix OUT ROOT LIBRARIES RUN [CMAKE_ARGUMENT...]

@@ -4,26 +4,37 @@
 #      an optimised library and the tool, and nothing else.
 #   2. That build installed into a temporary prefix, and as Linux.tar.gz:
 #      each holds exactly tests/consumer/package/linux.txt; the one version
-#      number in project() reached every installed place; the installed
-#      tool still says what docs/format.md shows for its examples.
+#      number in project() reached every installed place; the man page names
+#      the format guide where it was installed; the installed tool still
+#      says what docs/format.md shows for its examples.
 #   3. The Debian packages of a build for /usr: libtalvane1, libtalvane-dev
 #      and talvane-tools, each holding exactly its listing, each clean under
 #      lintian (no error; no warning but those cmake/TalvanePackage.cmake
-#      explains), the library depending on the C library alone.
+#      explains), the library depending on the C library alone; their
+#      talvane.pc passing no -I or -L for the system's folders.
+#   Every package and installed tree, and the source tree: each relative
+#   link of each document resolves in it (check_package, check_links; cpack
+#   checks its own packages too).
 #   4. The host project in tests/consumer/host, copied out of the source
 #      tree, built against the installed prefix (CMake package, pkg-config,
 #      a plain compiler line) and with Talvane's source as a subproject,
-#      whose runtime component alone is installed then (host_matrix).
+#      whose runtime component alone is installed then (host_matrix); and
+#      the README's pkg-config line with a run path, run with no
+#      LD_LIBRARY_PATH.
 #   5. The quick start without GoogleTest, and Talvane's own tree refusing
 #      an in-source build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/packages.sh
-need_packages cmake g++ pkgconf dpkg-dev lintian groff-base
+need_packages cmake g++ pkgconf dpkg-dev lintian groff-base python3
 source .ci/lib/host_checks.sh consumer
 prefix=$work/prefix
 build=$work/build
+
+step "every relative link of the source tree's documents"
+mapfile -t pages < <(git ls-files '*.md')
+check_links "${pages[@]}"
 
 step "the plain build: cmake -S . -B B && cmake --build B"
 quiet cmake -S . -B "$build"
@@ -50,6 +61,15 @@ pc_version=$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --modversion talvane
 [ "$pc_version" = "$version" ] || fail "talvane.pc says version '$pc_version', not $version"
 "$prefix/bin/talvane" --version | grep -qF "$version" || fail "talvane --version does not say $version"
 zcat "$prefix/share/man/man1/talvane.1.gz" | grep -qF "Talvane $version" || fail "talvane.1 does not say $version"
+# The build was configured for /usr/local; the page names the guide where
+# this install put it, and the .tar.gz's page its place in the package.
+zcat "$prefix/share/man/man1/talvane.1.gz" | grep -qF ".IR ${prefix//-/\\-}/share/doc/talvane/format.md ," \
+  || fail "the installed talvane.1 does not name $prefix/share/doc/talvane/format.md"
+mkdir "$work/tgz"
+tar -xzf "$build/Talvane-$version-Linux.tar.gz" -C "$work/tgz"
+zcat "$work/tgz/Talvane-$version-Linux/share/man/man1/talvane.1.gz" \
+  | grep -qzF $'.IR share/doc/talvane/format.md\nin the folder where Talvane was unpacked' \
+  || fail "the .tar.gz's talvane.1 does not name share/doc/talvane/format.md in its own folder"
 
 # docs/format.md shows, after each example file, what `talvane check`
 # says about it. The installed tool must still say exactly that. In the
@@ -120,8 +140,13 @@ shlibs=$(dpkg-deb --info "$runtime_deb" shlibs) || fail "libtalvane$major has no
 [ "$(dpkg-deb --info "$runtime_deb" triggers)" = "activate-noawait ldconfig" ] || fail "libtalvane$major has no ldconfig trigger"
 depends=$(dpkg-deb -f "$runtime_deb" Depends)
 [[ $depends == "libc6 (>= "*")" ]] || fail "libtalvane$major depends on '$depends', not on the C library alone"
+check_links "$deb_build"/*.deb
 mkdir "$work/deb"
 for deb in "$deb_build"/*.deb; do dpkg-deb --extract "$deb" "$work/deb"; done
+# Under /usr, talvane.pc names /usr, as the system's own do: pkg-config
+# then adds no -I or -L for the system's folders.
+pc_flags=$(PKG_CONFIG_LIBDIR=$work/deb/usr/$multiarch/pkgconfig pkg-config --cflags --libs talvane | xargs)
+[ "$pc_flags" = "-ltalvane" ] || fail "the .deb's talvane.pc gives '$pc_flags', not -ltalvane alone"
 deb_library=$work/deb/usr/$multiarch/libtalvane.so.$version
 deb_soname=$(readelf -d "$deb_library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$deb_soname" = "libtalvane.so.$major" ] || fail "the .deb's library has SONAME '$deb_soname'"
@@ -153,6 +178,14 @@ host_cc=(cc)
 host_exe=
 host_runtime_list=runtime-linux
 host_matrix "$work/hosts" "$prefix" "$libdir" run_host
+
+# The README's line for a prefix outside the loader's folders: pkg-config's
+# flags and a run path, so that the program starts with no LD_LIBRARY_PATH.
+step "the README's pkg-config line with a run path"
+# shellcheck disable=SC2046  # the flags are meant to split
+quiet cc -o "$work/rpath-host" "$source_dir/tests/consumer/host/main.c" \
+  $(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs talvane) -Wl,-rpath,"$libdir"
+run_host "$work/rpath-host" "$libdir" rpath
 
 # The README's quick start builds the tool with the release preset; a user
 # without GoogleTest must get that far, and one who asks for the tests

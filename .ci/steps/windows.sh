@@ -4,7 +4,8 @@
 # prefixes of this run's own, removed afterwards), make the release zip and
 # check that it holds exactly the files it should (tests/consumer/package/
 # windows.txt), with a stripped DLL that names its debug information file,
-# and a Python wheel of the DLL's platform that carries the DLL as built.
+# a Python wheel of the DLL's platform that carries the DLL as built,
+# and documents whose every relative link resolves in the zip.
 # Then, against the unpacked zip, as a Windows developer gets it:
 #   - the zip's sample host, examples/host.c, built with the MinGW line
 #     that examples/README.txt gives and run as it says;
