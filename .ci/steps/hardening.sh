@@ -3,7 +3,7 @@
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   2. the whole suite under ThreadSanitizer (the concurrency test with it);
 #   3. libFuzzer: each target for a bounded time from its corpus (the
-#      library's two for FUZZ_SECONDS, the tool's five for
+#      library's two for FUZZ_SECONDS, the tool's six for
 #      TOOL_FUZZ_SECONDS), then every input it kept replayed once more;
 #   4. valgrind memcheck on the unit suite (and the hardening and replay
 #      programs), with no error and no leak.
@@ -35,9 +35,9 @@ trap 'rm -rf "$work"' EXIT
 # The fuzzers run outside CTest: they get the sanitizer options that the
 # asan and fuzz test presets set, from the one place that holds them.
 eval "$(cmake -DPRESET=sanitizer-options -P .ci/lib/preset_environment.cmake)"
-targets=(load differential po xliff import roundtrip report)
+targets=(load differential po xliff import roundtrip report xml_reader)
 # Each target's dictionary and time.
-declare -A dict=([po]=po.dict [xliff]=xliff.dict [import]=po.dict)
+declare -A dict=([po]=po.dict [xliff]=xliff.dict [import]=po.dict [xml_reader]=xml_reader.dict)
 declare -A seconds=([load]=$FUZZ_SECONDS [differential]=$FUZZ_SECONDS)
 fuzz_one() {
   local target=$1 status=0
@@ -75,27 +75,6 @@ for target in "${targets[@]}"; do
     || { tail -n 60 "$work/replay-$target.txt"; exit 1; }
 done
 
-# The tool's XML reader against expat (fuzz/fuzz_xml_reader.cpp), with its
-# own dictionary, for XML_FUZZ_SECONDS.
-XML_FUZZ_SECONDS=${XML_FUZZ_SECONDS:-60}
-phase "libFuzzer: the XML reader against expat, ${XML_FUZZ_SECONDS}s"
-mkdir -p "$work/xml_reader" "$work/findings-xml_reader"
-cp fuzz/corpus/xml_reader/* "$work/xml_reader"/
-if ! build/fuzz/bin/talvane_fuzz_xml_reader -dict=fuzz/xml_reader.dict -max_total_time="$XML_FUZZ_SECONDS" \
-  -print_final_stats=1 -artifact_prefix="$work/findings-xml_reader/" "$work/xml_reader" \
-  > "$work/log-xml_reader.txt" 2>&1; then
-  echo "fuzz target xml_reader found a fault:"
-  tail -n 60 "$work/log-xml_reader.txt"
-  mkdir -p build/fuzz/findings
-  cp "$work/findings-xml_reader"/* build/fuzz/findings/ 2>/dev/null || true
-  echo "inputs kept in build/fuzz/findings/: fix the fault, then add the input to fuzz/corpus/xml_reader/"
-  exit 1
-fi
-grep -E "^stat::(number_of_executed_units|new_units_added)" "$work/log-xml_reader.txt" | sed "s/^/  xml_reader: /" || true
-echo "  xml_reader: replaying $(ls "$work/xml_reader" | wc -l) inputs"
-build/fuzz/bin/talvane_fuzz_xml_reader -runs=0 "$work/xml_reader" > "$work/replay-xml_reader.txt" 2>&1 \
-  || { tail -n 60 "$work/replay-xml_reader.txt"; exit 1; }
-
 phase "valgrind memcheck"
 if [ ! -x build/dev/bin/talvane_tests ]; then
   cmake --workflow --preset dev
@@ -117,7 +96,7 @@ memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
 # The tool's readers too. Not import and roundtrip: their iconv opens its
 # converters with dlopen, where valgrind finds fault with the dynamic
 # loader's own string compares; the sanitizer build replays them.
-for target in po xliff report; do
+for target in po xliff report xml_reader; do
   memcheck build/dev/bin/talvane_fuzz_${target}_replay fuzz/corpus/$target
 done
 
