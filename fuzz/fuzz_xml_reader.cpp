@@ -45,19 +45,27 @@ struct Events {
   std::size_t deepest = 0;
 
   void Flush() {
-    if (!text.empty()) list.push_back("T" + text);
+    if (!text.empty()) Push('T', text);
     text.clear();
   }
-  void Start(std::string element, const std::vector<std::string>& attributes) {
+  void Start(const std::string& element, const std::vector<std::string>& attributes) {
     Flush();
-    for (const std::string& attribute : attributes) element += "\x02" + attribute;
-    list.push_back("S" + element);
+    std::string event = element;
+    for (const std::string& attribute : attributes) event += "\x02" + attribute;
+    Push('S', event);
     deepest = std::max(deepest, ++depth);
   }
-  void End(std::string element) {
+  void End(const std::string& element) {
     Flush();
-    list.push_back("E" + std::move(element));
+    Push('E', element);
     --depth;
+  }
+  // One event: its kind, then what it carries. (Built by appending: g++ 12
+  // at -O2 warns falsely of an overlapping copy in "E" + std::string&&.)
+  void Push(char kind, const std::string& what) {
+    std::string event(1, kind);
+    event += what;
+    list.push_back(std::move(event));
   }
 };
 
