@@ -23,6 +23,7 @@
 #include "report/message.h"
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
+#include "translation/placeholders.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
 
@@ -85,7 +86,9 @@ namespace {
 struct ImportUnit {
   std::optional<std::string> context;
   std::string text;
-  bool translated = false;
+  std::string source;           // the base text it was translated from (msgid, <source>)
+  bool has_text = false;        // a translation, fuzzy or not (PO: msgstr not empty; XLIFF: a target not "new")
+  bool review = false;          // fuzzy (XLIFF: needs-review-*)
   std::uint64_t line = 0;       // of the unit
   std::uint64_t text_line = 0;  // of its translation
 };
@@ -113,7 +116,9 @@ std::string_view Describe(char c) {
 
 // The units of a PO or XLIFF file, as the import needs them; or a
 // refusal reported.
-std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
+//
+// *any is whether the file has a unit at all, obsolete ones counted.
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool* any) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -128,26 +133,31 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   std::optional<TranslationFileError> error;
   if (xliff) {
     error = ReadXliff(document, [&](XliffUnit&& unit) {
+      *any = true;
       if (unit.obsolete) return;
       ImportUnit imported;
       if (!unit.context.empty()) imported.context = std::move(unit.context);
       imported.line = unit.line;
       imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       const XliffTargetState state = TargetStateOf(unit);
-      imported.translated = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated &&
-                            (state != XliffTargetState::kNeedsReview || take_fuzzy);
+      imported.has_text = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated;
+      imported.review = state == XliffTargetState::kNeedsReview;
       if (unit.target) imported.text = std::move(*unit.target);
+      imported.source = std::move(unit.source);
       units.push_back(std::move(imported));
     });
   } else {
     error = ReadPo(document, [&](PoEntry&& entry) {
+      *any = true;
       if (entry.obsolete) return;
       ImportUnit imported;
       imported.context = std::move(entry.context);
       imported.line = entry.line;
       imported.text_line = entry.msgstr_line;
-      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
+      imported.has_text = !entry.msgstr.empty();
+      imported.review = entry.fuzzy;
       imported.text = std::move(entry.msgstr);
+      imported.source = std::move(entry.msgid);
       units.push_back(std::move(imported));
     });
   }
@@ -164,6 +174,12 @@ struct Translations {
   std::vector<std::optional<std::string>> texts;  // by index in the base's entries
   KeySet omitted;
   int status = kExitOk;
+  // What became of the units, for the summary.
+  std::size_t imported = 0;
+  std::size_t fuzzy_left_out = 0;  // fuzzy, or stale, without --fuzzy
+  std::size_t untranslated = 0;
+  std::size_t stale = 0;  // translated from a text the base no longer has
+  std::size_t unmatched = 0;
 };
 
 // A unit's translation as its entry's line in `base` will hold it: in the
@@ -198,10 +214,22 @@ std::optional<std::string> TextForLine(Context& context, std::string_view file_n
 
 // Each unit to its entry of `base`. Units that match none are reported and
 // make the status kExitFinding; a unit that cannot be imported is refused.
+//
+// A unit translated from another text than the base's now (its msgid or
+// <source>) is stale: named in a warning, and taken as fuzzy. A
+// translation whose placeholders differ from the base text's, by
+// compare's rules, is a warning at its line. Both make the status
+// kExitFinding. Every refusal is reported, in the order of the file, before
+// the import gives up.
 std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
                                        const ResourceFile& base, const ResourceEncoding& encoding,
-                                       const std::vector<ImportUnit>& units, bool omit) {
+                                       const std::vector<ImportUnit>& units, bool omit, bool take_fuzzy) {
   Translations result;
+  bool refused = false;
+  const auto warn = [&](std::uint64_t line, std::string_view message) {
+    WriteFileMessage(context.err, file_name, line, 0, Severity::kWarning, message);
+    result.status = kExitFinding;
+  };
   result.texts.resize(base.entries.size());
   // By index in the base's entries: the line of its unit.
   constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
@@ -241,8 +269,8 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       message << what << " matches no entry of '";
       WriteFileName(message, base_source.name());
       message << "'; it is not imported";
-      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
-      result.status = kExitFinding;
+      warn(unit.line, message.text());
+      ++result.unmatched;
       continue;
     }
     const auto index = static_cast<std::size_t>(entry - base.entries.data());
@@ -250,18 +278,51 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       ReportFileError(
           context, file_name, unit.line, 0,
           "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
-      return std::nullopt;
+      refused = true;
+      continue;
     }
     unit_lines[index] = unit.line;
-    if (!unit.translated) {
+    const std::string base_text = encoding.ToUtf8(base.TextOf(*entry));
+    const bool stale = unit.has_text && unit.source != base_text;
+    if (stale) {
+      StringOutput message;
+      message << "unit '" << *unit.context << "' was translated from ";
+      WriteQuoted(message, unit.source);
+      WriteQuoted(message << ", but the base now says ", base_text);
+      message << ": stale, taken as fuzzy" << (take_fuzzy ? " (imported, as --fuzzy asks)" : " (not imported)");
+      warn(unit.line, message.text());
+      ++result.stale;
+    }
+    if (!unit.has_text || ((unit.review || stale) && !take_fuzzy)) {
+      ++(unit.has_text ? result.fuzzy_left_out : result.untranslated);
       if (omit) result.omitted.insert(base.KeyOf(*entry));
       continue;
     }
+    for (const PlaceholderProblem& problem : ComparePlaceholders(base_text, unit.text)) {
+      StringOutput message;
+      WritePlaceholderProblem(message << "the translation of " << *unit.context << ": ", problem);
+      warn(unit.text_line, message.text());
+    }
     auto bytes = TextForLine(context, file_name, base_source.name(), base, *entry, encoding, unit);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+      refused = true;
+      continue;
+    }
     result.texts[index] = std::move(*bytes);
+    ++result.imported;
   }
+  if (refused) return std::nullopt;
   return result;
+}
+
+// "talvane: fr.po: 3 units: 1 imported, ..." on standard error.
+void WriteSummary(Context& context, std::string_view file_name, const Translations& t) {
+  WriteToolMessage(context.err, [&](Output& out) {
+    WriteFileName(out, file_name);
+    out << ": " << std::to_string(t.imported) << " imported, " << std::to_string(t.fuzzy_left_out)
+        << " fuzzy left out, " << std::to_string(t.untranslated) << " untranslated, " << std::to_string(t.stale)
+        << " stale, " << std::to_string(t.unmatched) << " unmatched";
+  });
 }
 
 // BASE again, line by line: the live entries' texts replaced, omitted
@@ -308,15 +369,26 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
-  const auto units = ReadUnits(context, unit_source, take_fuzzy);
+  bool any_unit = false;
+  const auto units = ReadUnits(context, unit_source, &any_unit);
   if (!units) return kExitFailure;
-  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
+  // An empty file, or one with its header alone, is what a failed
+  // conversion leaves: nothing to import is no success. (A base without
+  // entries has a template without units.)
+  if (!any_unit && !base->entries.empty()) {
+    return ReportFileError(context, unit_source.name(), 1, 0,
+                           "no unit to import: the file is empty, or holds only a header");
+  }
+  const auto translations =
+      MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit, take_fuzzy);
   if (!translations) return kExitFailure;
 
   // Nothing can be refused from here on: the result goes out as it is made.
   ResultOutput result(context, output, false);
   WriteImported(result, *base, *translations);
-  return result.Finish(translations->status);
+  const int status = result.Finish(translations->status);
+  if (status != kExitFailure) WriteSummary(context, unit_source.name(), *translations);
+  return status;
 }
 
 }  // namespace talvane_cli

@@ -84,6 +84,11 @@ void WritePoHeader(Output& out, const TranslationHeader& header) {
 void WritePoUnit(Output& out, const TranslationUnit& unit) {
   out << '\n';
   const std::string_view prefix = unit.obsolete ? "#~ " : "";
+  for (const std::string& comment : unit.comments) {
+    out << (comment.empty() ? "#" : "# ");
+    WriteCommentText(out, comment);
+    out << '\n';
+  }
   if (!unit.obsolete) {
     for (const std::string& note : unit.notes) {
       out << "#. ";
@@ -93,7 +98,7 @@ void WritePoUnit(Output& out, const TranslationUnit& unit) {
     out << "#: ";
     WriteCommentText(out, unit.reference);
     out << '\n';
-    const bool fuzzy = unit.previous.has_value();
+    const bool fuzzy = unit.fuzzy || unit.previous.has_value();
     if (fuzzy || unit.c_format) {
       out << "#, " << (fuzzy ? "fuzzy" : "") << (fuzzy && unit.c_format ? ", " : "")
           << (unit.c_format ? "c-format" : "") << '\n';
@@ -309,6 +314,11 @@ class PoReader {
     if (pending_.has_str) {
       if (auto error = Finish()) return error;
     }
+    if (rest.starts_with("#|")) return ReadPrevious(rest);
+    if (rest == "#" || rest.starts_with("# ") || rest.starts_with("#\t")) {
+      comments_.emplace_back(rest.substr(rest.size() > 1 ? 2 : 1));
+      return std::nullopt;
+    }
     if (!rest.starts_with("#,")) return std::nullopt;
     std::string_view flags = rest.substr(2);
     while (!flags.empty()) {
@@ -323,6 +333,25 @@ class PoReader {
     return std::nullopt;
   }
 
+  // "#| msgid", and the strings that continue it: the text the next
+  // entry's translation was made for. "#| msgctxt" is passed over. A
+  // malformed one is only a comment, as an editor may write anything there.
+  std::optional<PoError> ReadPrevious(std::string_view rest) {
+    Cursor cursor{rest, 2, 0, 0};
+    cursor.SkipSpace();
+    std::string text;
+    if (rest.substr(cursor.at).starts_with("msgid ") || rest.substr(cursor.at).starts_with("msgid\"")) {
+      cursor.at += 5;
+      if (!ReadString(cursor, &text)) previous_ = std::move(text);
+      previous_open_ = previous_.has_value();
+    } else if (!cursor.done() && cursor.peek() == '"') {
+      if (previous_open_ && !ReadString(cursor, &text)) previous_->append(text);
+    } else {
+      previous_open_ = false;
+    }
+    return std::nullopt;
+  }
+
   // A keyword, its string still to be read into pending_.target.
   std::optional<PoError> ReadKeyword(std::string_view keyword, std::uint64_t number, std::uint64_t column,
                                      bool obsolete) {
@@ -330,7 +359,12 @@ class PoReader {
       pending_.entry.line = number;
       pending_.entry.obsolete = obsolete;
       pending_.entry.fuzzy = fuzzy_flag_;
+      pending_.entry.comments = std::move(comments_);
+      pending_.entry.previous = std::move(previous_);
       fuzzy_flag_ = false;
+      comments_.clear();
+      previous_.reset();
+      previous_open_ = false;
     };
     if (keyword == "msgctxt") {
       if (pending_.has_str || pending_.has_id) {
@@ -422,7 +456,10 @@ class PoReader {
   // none (the rest of the file is still read for its syntax).
   void Give(PoEntry&& entry) {
     if (converted_error_) return;
-    for (std::string* text : {entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr}) {
+    std::vector<std::string*> texts{entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr,
+                                    entry.previous ? &*entry.previous : nullptr};
+    for (std::string& comment : entry.comments) texts.push_back(&comment);
+    for (std::string* text : texts) {
       if (text == nullptr) continue;
       std::string utf8;
       if (const auto bad = encoding_->Decode(*text, &utf8)) {
@@ -445,6 +482,9 @@ class PoReader {
   std::optional<ResourceEncoding> encoding_;
   std::optional<PoError> converted_error_;
   bool fuzzy_flag_ = false;
+  std::vector<std::string> comments_;    // for the next entry
+  std::optional<std::string> previous_;  // the same
+  bool previous_open_ = false;           // a "#|" string continues previous_
   Pending pending_;
 };
 

@@ -47,6 +47,8 @@ struct PoEntry {
   std::optional<std::string> context;
   std::string msgid;
   std::string msgstr;
+  std::vector<std::string> comments;    // the translator's: "# " lines, without the "# "
+  std::optional<std::string> previous;  // "#| msgid": the text the translation was made for
   bool fuzzy = false;
   bool obsolete = false;
   std::uint64_t line = 0;  // of its first keyword

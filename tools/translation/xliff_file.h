@@ -47,6 +47,7 @@ std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out);
 
 struct XliffUnit {
   std::string context;  // resname, else id
+  std::string source;   // the text of <source>, inline elements' text taken
   std::optional<std::string> target;
   std::string state;              // the target's state attribute
   bool obsolete = false;          // translate="no"
