@@ -10,8 +10,13 @@
 // Every refusal comes before anything is written: a translation that a
 // resource line cannot hold (a line break, a CR, a NUL, a character the
 // encoding lacks, a text that would turn its line into a header), a
-// malformed file, two units for one entry. Units that match no entry of
-// BASE are reported and left out, and make the exit status 1.
+// malformed file, two units for one entry; all of them are told, then
+// nothing is written. So is a file without a unit. Units that match no
+// entry of BASE are reported and left out; a unit translated from another
+// text than BASE's now (its msgid or <source>) is stale, taken as fuzzy;
+// a translation whose placeholders differ from the base's is imported with
+// a warning. Each makes the exit status 1. A summary of what became of the
+// units ends a successful run, on standard error.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -37,7 +42,8 @@ constexpr std::array<Option, 4> kOptions{{
      .value = "OUT",
      .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
     {.name = "fuzzy",
-     .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+     .help = "take fuzzy translations (XLIFF: needs-review-*) and stale ones (translated from another text than "
+             "BASE's now) too; without it they count as untranslated."},
     {.name = "untranslated",
      .value = "base|omit",
      .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
@@ -71,11 +77,16 @@ const Command kImportCommand{
         "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
         "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
         "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
-        "a NUL is refused at FILE:LINE.",
+        "a NUL is refused at FILE:LINE; every refusal of the file is told before the import gives up, and a file "
+        "without a unit is refused too. A unit whose msgid (XLIFF: source) is not BASE's text any more is stale: "
+        "named in a warning and taken as fuzzy. A translation whose printf placeholders differ from the base "
+        "text's (by compare's rules) is imported, with a warning at its line. On success a summary goes to standard "
+        "error: units imported, fuzzy left out, untranslated, stale, unmatched.",
     .exit_status =
-        "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file "
-        "that could not be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold "
-        "(nothing is written, and an existing OUT is left as it was).",
+        "0, 1 when a unit matched no entry of BASE, was stale or had placeholders that differ (the file is still "
+        "written), 2 on a refusal: a file that could not be loaded, a malformed PO or XLIFF file or one without a "
+        "unit, a translation a resource file cannot hold (nothing is written, and an existing OUT is left as it "
+        "was).",
     .examples = kExamples,
     .run = RunImport,
 };
