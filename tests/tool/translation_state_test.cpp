@@ -270,6 +270,43 @@ TEST(TranslationState, EveryRefusalIsToldInOneRun) {
                 po + ":13: error: a second unit for [Menu]2 (the first is on line 5)\n");
 }
 
+// A file for another language than the result is for (--language, or the
+// output's name) is warned of; a region more or less is no other language.
+TEST(TranslationState, AFileForAnotherLanguageIsWarnedOf) {
+  TempFolder folder;
+  const std::string base = folder.Write("base.txt", "[Menu]\n1=Open\n");
+  const std::string po = folder.Write(
+      "de.po", "msgid \"\"\nmsgstr \"Language: de\\n\"\n\nmsgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"Öffnen\"\n");
+  const std::string xliff = folder.Write(
+      "de.xlf",
+      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"base.txt\" "
+      "source-language=\"en\" target-language=\"de-AT\" datatype=\"plaintext\"><body>\n"
+      "<trans-unit id=\"[Menu]1\"><source>Open</source><target>Öffnen</target></trans-unit></body></file></xliff>\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // "" for none
+  };
+  const std::vector<Case> cases{
+      {{"import", base, po, "-o", folder.PathOf("fr.txt")},
+       po + ":1: warning: the file is for language 'de', but the output '" + folder.PathOf("fr.txt") +
+           "' names 'fr'\n"},
+      {{"import", base, po, "--language", "fr"},
+       po + ":1: warning: the file is for language 'de', but --language "
+            "names 'fr'\n"},
+      {{"import", base, po, "-o", folder.PathOf("app.de_AT.txt")}, ""},
+      {{"import", base, xliff, "--language", "de_CH"},
+       xliff + ":1: warning: the file is for language 'de-AT', but "
+               "--language names 'de_CH'\n"},
+      {{"import", base, xliff, "--language", "de"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3] + " " + c.args[4]);
+    const ToolResult result = RunTalvane(c.args);
+    EXPECT_EQ(result.status, c.warning.empty() ? 0 : 1) << Show(result);
+    EXPECT_EQ(result.err.substr(0, result.err.find("talvane: ")), c.warning);
+  }
+}
+
 // What export warns of: a remark read as an entry and a section no lookup
 // reaches in the base, each unit with a note for the translator, and a
 // look-alike header in the translation that files its texts under the

@@ -36,7 +36,7 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "FILE", .shown = "FILE.po|FILE.xlf"}}};
-constexpr std::array<Option, 4> kOptions{{
+constexpr std::array<Option, 5> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
@@ -49,6 +49,10 @@ constexpr std::array<Option, 4> kOptions{{
      .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
              "keeps BASE's text (base, the default), or its line is left out with the dead lines of its key (omit), "
              "so the program's default shows."},
+    {.name = "language",
+     .value = "LL",
+     .help = "the language the result is for; a PO whose Language or an XLIFF whose target-language names another "
+             "is warned of. Without it, from OUT's name (fr.txt, app.de.txt), if it names one."},
     {.name = "encoding",
      .value = "ENC",
      .help = "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC "
@@ -129,7 +133,10 @@ std::string_view Describe(char c) {
 // refusal reported.
 //
 // *any is whether the file has a unit at all, obsolete ones counted.
-std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool* any) {
+// *language is the language it says it is for (PO: the header's Language;
+// XLIFF: target-language), or "".
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool* any,
+                                                 std::string* language) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -144,6 +151,7 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   std::optional<TranslationFileError> error;
   if (xliff) {
     error = ReadXliff(document, [&](XliffUnit&& unit) {
+      if (!*any) *language = unit.target_language;
       *any = true;
       if (unit.obsolete) return;
       ImportUnit imported;
@@ -158,19 +166,24 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
       units.push_back(std::move(imported));
     });
   } else {
-    error = ReadPo(document, [&](PoEntry&& entry) {
-      *any = true;
-      if (entry.obsolete) return;
-      ImportUnit imported;
-      imported.context = std::move(entry.context);
-      imported.line = entry.line;
-      imported.text_line = entry.msgstr_line;
-      imported.has_text = !entry.msgstr.empty();
-      imported.review = entry.fuzzy;
-      imported.text = std::move(entry.msgstr);
-      imported.source = std::move(entry.msgid);
-      units.push_back(std::move(imported));
-    });
+    std::string header;
+    error = ReadPo(
+        document,
+        [&](PoEntry&& entry) {
+          *any = true;
+          if (entry.obsolete) return;
+          ImportUnit imported;
+          imported.context = std::move(entry.context);
+          imported.line = entry.line;
+          imported.text_line = entry.msgstr_line;
+          imported.has_text = !entry.msgstr.empty();
+          imported.review = entry.fuzzy;
+          imported.text = std::move(entry.msgstr);
+          imported.source = std::move(entry.msgid);
+          units.push_back(std::move(imported));
+        },
+        &header);
+    *language = PoHeaderField(header, "Language");
   }
   if (error) {
     ReportFileError(context, source.name(), error->line, error->column, error->message);
@@ -326,6 +339,44 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
   return result;
 }
 
+// Whether two language names ("fr", "fr_CA", "pt-BR") cannot be one: their
+// languages differ, or both name a region and those differ.
+bool LanguagesDiffer(std::string_view a, std::string_view b) {
+  const auto normal = [](std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = c == '-' ? '_' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  const std::string x = normal(a);
+  const std::string y = normal(b);
+  const std::string_view x_language = std::string_view(x).substr(0, x.find('_'));
+  const std::string_view y_language = std::string_view(y).substr(0, y.find('_'));
+  if (x_language != y_language) return true;
+  return x.find('_') != std::string::npos && y.find('_') != std::string::npos && x != y;
+}
+
+// Warns when the file says it is for another language than --language, or
+// than OUT's name, names; returns whether it did.
+bool WarnOfLanguage(Context& context, std::string_view file_name, const std::string& language, const ParsedArgs& parsed,
+                    const std::optional<std::string>& output) {
+  if (language.empty()) return false;
+  std::string wanted;
+  std::string from;
+  if (const auto given = parsed.Value("language")) {
+    wanted = *given;
+    from = "--language";
+  } else if (output) {
+    wanted = LanguageOfFileName(*output);
+    StringOutput name;
+    WriteFileName(name << "the output '", *output);
+    from = name.text() + "'";
+  }
+  if (wanted.empty() || !LanguagesDiffer(language, wanted)) return false;
+  WriteFileMessage(context.err, file_name, 1, 0, Severity::kWarning,
+                   "the file is for language '" + language + "', but " + from + " names '" + wanted + "'");
+  return true;
+}
+
 // "talvane: fr.po: 3 units: 1 imported, ..." on standard error.
 void WriteSummary(Context& context, std::string_view file_name, const Translations& t) {
   WriteToolMessage(context.err, [&](Output& out) {
@@ -381,7 +432,8 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
   bool any_unit = false;
-  const auto units = ReadUnits(context, unit_source, &any_unit);
+  std::string language;
+  const auto units = ReadUnits(context, unit_source, &any_unit, &language);
   if (!units) return kExitFailure;
   // An empty file, or one with its header alone, is what a failed
   // conversion leaves: nothing to import is no success. (A base without
@@ -390,9 +442,9 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
     return ReportFileError(context, unit_source.name(), 1, 0,
                            "no unit to import: the file is empty, or holds only a header");
   }
-  const auto translations =
-      MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit, take_fuzzy);
+  auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit, take_fuzzy);
   if (!translations) return kExitFailure;
+  if (WarnOfLanguage(context, unit_source.name(), language, parsed, output)) translations->status = kExitFinding;
 
   // Nothing can be refused from here on: the result goes out as it is made.
   ResultOutput result(context, output, false);

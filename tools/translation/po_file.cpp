@@ -265,6 +265,8 @@ class PoReader {
 
   explicit PoReader(const std::function<void(PoEntry&&)>& take) : take_(take) {}
 
+  std::string header;  // the header entry's msgstr
+
   // The entries still waiting for the charset: with no header, UTF-8. Then
   // the first failure to convert, if any.
   std::optional<PoError> End() {
@@ -428,6 +430,7 @@ class PoReader {
     }
     if (!pending_.entry.context && pending_.entry.msgid.empty() && !pending_.entry.obsolete && !header_seen_) {
       header_seen_ = true;  // the header entry
+      header = pending_.entry.msgstr;
       Decide(HeaderCharset(pending_.entry.msgstr));
     } else if (encoding_) {
       Give(std::move(pending_.entry));
@@ -491,9 +494,31 @@ class PoReader {
 }  // namespace
 
 std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take) {
+  std::string header;
+  return ReadPo(file, take, &header);
+}
+
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take, std::string* header) {
   PoReader reader(take);
   if (auto error = reader.Read(file)) return error;
-  return reader.End();
+  auto error = reader.End();
+  *header = std::move(reader.header);
+  return error;
+}
+
+std::string PoHeaderField(std::string_view header, std::string_view name) {
+  for (std::size_t at = 0; at < header.size();) {
+    std::size_t end = header.find('\n', at);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view line = header.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= name.size() || !line.starts_with(name) || line[name.size()] != ':') continue;
+    line.remove_prefix(name.size() + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    return std::string(line);
+  }
+  return "";
 }
 
 std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {

@@ -64,5 +64,11 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
 // known: with the header, or at the end when there is none). On a
 // malformed file, what `take` was given is to be dropped.
 std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take);
+// The same, with the header entry's msgstr (its fields, in the file's
+// charset; "" without one) in *header.
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take, std::string* header);
+
+// The value of the header field `name` ("Language"), or "".
+std::string PoHeaderField(std::string_view header, std::string_view name);
 
 }  // namespace talvane_cli

@@ -159,10 +159,16 @@ class XliffReader final : public XmlHandler {
     }
     if (in_source_) return true;  // inline elements of the source: their text is taken
     if (!xliff) return true;
+    if (name.local == "file") {
+      const std::string* language = Attribute(attributes, "target-language");
+      target_language_ = language != nullptr ? *language : std::string();
+      return true;
+    }
     if (name.local == "trans-unit") {
       unit_ = XliffUnit();
       unit_open_ = true;
       unit_depth_ = depth_;
+      unit_.target_language = target_language_;
       unit_.line = line;
       if (const std::string* resname = Attribute(attributes, "resname")) {
         unit_.context = *resname;
@@ -236,6 +242,7 @@ class XliffReader final : public XmlHandler {
   bool unit_open_ = false;
   bool in_target_ = false;
   bool in_source_ = false;
+  std::string target_language_;  // of the <file> open
   std::size_t depth_ = 0;
   std::size_t source_depth_ = 0;
   std::size_t unit_depth_ = 0;
