@@ -5,10 +5,9 @@
 // character of the encoding):
 //   - import F (export F), the template, is F byte for byte;
 //   - so is import F (export F F), every unit's text its own (and so
-//     exported untranslated, the copy an import leaves), by the PO route and by the XLIFF route (where XML can carry F's
-//     texts), whenever each text's bytes are the ones its characters
-//     encode to (a stateful or many-to-one encoding may spell a text two
-//     ways);
+//     exported untranslated, the copy an import leaves), by the PO route and by the XLIFF route (where XML can carry
+//     F's texts), whenever each text's bytes are the ones its characters encode to (a stateful or many-to-one encoding
+//     may spell a text two ways);
 //   - an export whose translations a translator replaced with other texts
 //     imports as F with exactly those texts, and an emptied one keeping
 //     F's text (a placeholder that differs is a warning, exit 1).

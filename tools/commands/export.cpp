@@ -183,8 +183,6 @@ struct OldPo {
   }
 };
 
-bool EndsWith(std::string_view text, std::string_view end);
-
 // Reads the PO of --update, or reports why not.
 std::optional<OldPo> ReadOldPo(Context& context, const std::string& path) {
   if (EndsWith(path, ".xlf") || EndsWith(path, ".xliff")) {
@@ -404,10 +402,9 @@ class UnitMaker {
                           !Carried(unit.source, file, line, 0, "the msgid of " + unit.context))) {
       return false;
     }
-    for (const std::string& comment : unit.comments) {
-      if (!Carried(comment, file, line, 0, "a comment of " + unit.context)) return false;
-    }
-    return true;
+    return std::ranges::all_of(unit.comments, [&](const std::string& comment) {
+      return Carried(comment, file, line, 0, "a comment of " + unit.context);
+    });
   }
 
   // The translations that an entry whose text moved to another key may be
