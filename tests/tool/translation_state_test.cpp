@@ -75,6 +75,8 @@ TEST(TranslationState, TheLoopKeepsTranslatedFuzzyAndUntranslated) {
   std::string translated = Replaced(Contents(pot), "msgid \"Open\"\nmsgstr \"\"", "msgid \"Open\"\nmsgstr \"Ouvrir\"");
   translated = Replaced(translated, "#: " + texts + ":3\n", "# ask the team\n#: " + texts + ":3\n#, fuzzy\n");
   translated = Replaced(translated, "msgid \"Save\"\nmsgstr \"\"", "msgid \"Save\"\nmsgstr \"Enregistrer\"");
+  translated = Replaced(translated, "\"Language: \\n\"", "\"Language: fr\\n\"");
+  translated = Replaced(translated, "FULL NAME <EMAIL@ADDRESS>", "Jeanne <j@example.org>");
   const std::string po = folder.Write("fr.po", translated);
   const std::string fr = folder.PathOf("fr.txt");
   const ToolResult imported = RunTalvane({"import", texts, po, "-o", fr});
@@ -112,6 +114,8 @@ TEST(TranslationState, TheLoopKeepsTranslatedFuzzyAndUntranslated) {
   EXPECT_NE(merged.find("msgctxt \"[Menu]3\"\nmsgid \"Close\"\nmsgstr \"\"\n"), std::string::npos) << merged;
   EXPECT_NE(merged.find("msgctxt \"[Menu]4\"\nmsgid \"Quit\"\nmsgstr \"\"\n"), std::string::npos) << merged;
   EXPECT_EQ(merged.find("#~"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("\"Language: fr\\n\"\n"), std::string::npos) << "the translator's header is kept";
+  EXPECT_NE(merged.find("\"Last-Translator: Jeanne <j@example.org>\\n\"\n"), std::string::npos) << merged;
   if (const std::string said = MsgfmtStatistics(po); !said.empty()) {
     EXPECT_EQ(said, "0 translated messages, 2 fuzzy translations, 2 untranslated messages.\n");
   }

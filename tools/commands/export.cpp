@@ -165,6 +165,7 @@ class LookalikeWatcher final : public LineWatcher {
 // order, and by context.
 struct OldPo {
   std::string name;
+  std::string header;  // its header's fields, kept
   std::vector<PoEntry> entries;
   std::vector<std::pair<std::string_view, std::size_t>> by_context;  // sorted; live units before obsolete ones
   std::vector<unsigned char> used;                                   // by entry: a unit of BASE took it
@@ -198,7 +199,8 @@ std::optional<OldPo> ReadOldPo(Context& context, const std::string& path) {
   OldPo po;
   po.name = std::string(source.name());
   const std::string_view document(bytes.size() == 0 ? "" : bytes.data(), bytes.size());
-  if (const auto error = ReadPo(document, &po.entries)) {
+  if (const auto error = ReadPo(
+          document, [&](PoEntry&& entry) { po.entries.push_back(std::move(entry)); }, &po.header)) {
     ReportFileError(context, po.name, error->line, error->column, error->message);
     return std::nullopt;
   }
@@ -534,6 +536,7 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
   } else if (update) {
     header.language = LanguageOfFileName(*update);
   }
+  if (old_po) header.kept_fields = old_po->header;
   header.source_language = parsed.Value("source-language").value_or("en");
   header.generator = "talvane " TALVANE_VERSION_TEXT;
 

@@ -68,6 +68,40 @@ void WritePoHeader(Output& out, const TranslationHeader& header) {
     WritePoString(escaped, std::string(name) + ": " + std::string(value) + "\n");
     fields << escaped.text() << '\n';
   };
+  if (!header.kept_fields.empty()) {
+    // The translator's header, as --update found it: its fields in their
+    // order, but for what this file now is.
+    bool content_type = false;
+    std::string_view rest = header.kept_fields;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      const std::size_t colon = line.find(':');
+      const std::string_view name = line.substr(0, colon);
+      if (colon == std::string_view::npos) {
+        if (!line.empty()) {
+          StringOutput escaped;
+          WritePoString(escaped, std::string(line) + "\n");
+          fields << escaped.text() << '\n';
+        }
+      } else if (name == "Content-Type") {
+        add(name, "text/plain; charset=UTF-8");
+        content_type = true;
+      } else if (name == "Language" && !header.language.empty()) {
+        add(name, header.language);
+      } else if (name == "X-Generator") {
+        add(name, header.generator);
+      } else {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        add(name, value);
+      }
+    }
+    if (!content_type) add("Content-Type", "text/plain; charset=UTF-8");
+    out << fields.text();
+    return;
+  }
   add("Project-Id-Version", header.original);
   add("Report-Msgid-Bugs-To", "");
   add("PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE");
@@ -432,6 +466,14 @@ class PoReader {
       header_seen_ = true;  // the header entry
       header = pending_.entry.msgstr;
       Decide(HeaderCharset(pending_.entry.msgstr));
+      // In UTF-8 as the units are; a header the charset does not hold is
+      // read as none.
+      std::string utf8;
+      if (encoding_ && !encoding_->Decode(header, &utf8)) {
+        header = std::move(utf8);
+      } else {
+        header.clear();
+      }
     } else if (encoding_) {
       Give(std::move(pending_.entry));
     } else if (!converted_error_) {

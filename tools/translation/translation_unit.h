@@ -43,6 +43,7 @@ struct TranslationHeader {
   std::string source_language;  // XLIFF only
   std::string generator;        // "talvane 1.0.0.1"
   bool template_only = false;   // no translation: a POT
+  std::string kept_fields;      // PO: the header fields of the PO that --update merges, in UTF-8 ("" for new ones)
 };
 
 // A translation file's format, as the export writes it: its start, each
