@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvane_cli::StringOutput written;
   // Made whole at once: g++ 12 at -O3 warns falsely of short strings
   // assigned member by member here.
-  const talvane_cli::TranslationHeader header{"base.txt", "", "en", "talvane fuzz", false};
+  const talvane_cli::TranslationHeader header{"base.txt", "", "en", "talvane fuzz", false, ""};
   talvane_cli::WriteXliffStart(written, header);
   for (const XliffUnit& read : units) {
     talvane_cli::TranslationUnit unit;
