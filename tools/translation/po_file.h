@@ -1,7 +1,9 @@
 // PO files (GNU gettext's format), written and read for the translation
 // commands.
 //
-// Written: a header entry (charset UTF-8), then one entry per unit:
+// Written: a header entry (charset UTF-8; the fields of the PO that
+// --update merges, where there is one), then one entry per unit:
+//   # a comment                    the translator's, kept by --update
 //   #. a note                      the notes above the entry in the base
 //   #: base.txt:12                 where the base has it
 //   #, fuzzy, c-format             flags
@@ -18,14 +20,15 @@
 // Read: whatever a gettext tool, an editor or a library may write: strings
 // continued over any number of lines, every escape gettext reads (\a \b \f
 // \n \r \t \v \\ \", octal \ooo, hexadecimal \xhh, and no other), comments of
-// every kind, blank lines anywhere, "#~" obsolete entries (kept as
-// obsolete, and ignored by the import), CR LF line ends, a UTF-8 byte-order
-// mark, header fields in any order, and a charset other than UTF-8, as the
-// Content-Type field names it (converted; read by its characters, so that
-// a second byte 0x5C or 0x22 of CP932, Big5, GBK... is no escape and no
-// quote; an escaped byte is a byte of that charset). Refused as gettext
-// refuses them: an entry that is obsolete on some lines only, and a comment
-// inside an entry. Plural forms are refused: a resource entry has one text.
+// every kind (the translator's "# " and "#| msgid" kept for --update),
+// blank lines anywhere, "#~" obsolete entries (kept as obsolete, and
+// ignored by the import), CR LF line ends, a UTF-8 byte-order mark, header
+// fields in any order, and a charset other than UTF-8, as the Content-Type
+// field names it (converted; read by its characters, so that a second byte
+// 0x5C or 0x22 of CP932, Big5, GBK... is no escape and no quote; an escaped
+// byte is a byte of that charset). Refused as gettext refuses them: an
+// entry that is obsolete on some lines only, and a comment inside an
+// entry. Plural forms are refused: a resource entry has one text.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,8 @@ struct PoEntry {
   std::optional<std::string> context;
   std::string msgid;
   std::string msgstr;
+  std::vector<std::string> comments;    // the translator's: "# " lines, without the "# "
+  std::optional<std::string> previous;  // "#| msgid": the text the translation was made for
   bool fuzzy = false;
   bool obsolete = false;
   std::uint64_t line = 0;  // of its first keyword
@@ -67,5 +72,11 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
 // known: with the header, or at the end when there is none). On a
 // malformed file, what `take` was given is to be dropped.
 std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take);
+// The same, with the header entry's msgstr (its fields, in the file's
+// charset; "" without one) in *header.
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take, std::string* header);
+
+// The value of the header field `name` ("Language"), or "".
+std::string PoHeaderField(std::string_view header, std::string_view name);
 
 }  // namespace talvane_cli
