@@ -24,6 +24,7 @@ before the first header, a byte-order mark, remarks with "=", ids such as
   - xliff2po turns each XLIFF export into the same pairs as the PO export,
     and an XLIFF edited with ElementTree imports as expected;
   - the same for a CP1252 file, with --encoding CP1252;
+  - a PO that msgconv turns into CP932, Big5 or GBK imports as in UTF-8;
   - every refusal exits 2, names the right line, and writes nothing
     (an existing output file is left as it was).
 """
@@ -331,6 +332,32 @@ ESCAPES = ['\\a\\b\\f\\t\\v', '\\\\ \\" \' ?', '\\101\\0102\\7', '\\x41\\x4a4b\\
            'wrapped " "over" " lines', '\\303\\251 \\xc3\\xa9']
 
 
+# Characters whose second byte in the charset is 0x5C, the byte of "\\".
+SECOND_BYTE_5C = {"CP932": "表予ソ能十構申ゾ", "BIG5": "許功蓋", "GBK": "昞乗"}
+
+
+def check_charsets(tool, rng):
+    """A PO that msgconv turns into CP932, Big5 or GBK imports as the
+    UTF-8 one does: its characters with a second byte 0x5C, beside
+    quotes and backslashes, are read by the charset, never as escapes."""
+    with open(os.path.join(tool.work, "cjk.txt"), "w") as f:
+        f.write("[Menu]\n" + "".join("%d=Text %d\n" % (i, i) for i in range(1, 31)))
+    tool.ok("export", "cjk.txt", "-o", "cjk.pot")
+    for charset, letters in SECOND_BYTE_5C.items():
+        po = polib.pofile(os.path.join(tool.work, "cjk.pot"))
+        for entry in po:
+            entry.msgstr = "".join(rng.choice(list(letters) + ['"', "\\", "x41", "n", " "]) for _ in range(12))
+        po.save(os.path.join(tool.work, "cjk-utf8.po"))
+        converted = "cjk-%s.po" % charset
+        result = run(["msgconv", "--to-code=" + charset, "-o", converted, "cjk-utf8.po"], cwd=tool.work)
+        if result.returncode != 0:
+            fail("msgconv to %s failed: %s" % (charset, result.stderr.decode(errors="replace")))
+            continue
+        wanted = tool.ok("import", "cjk.txt", "cjk-utf8.po")
+        if tool.ok("import", "cjk.txt", converted) != wanted:
+            fail("a PO in %s imports otherwise than the same PO in UTF-8" % charset)
+
+
 def check_escapes(tool):
     """The import reads every escape as gettext does: each translation, as
     msgfmt compiles it, is what the library loads after the import."""
@@ -456,6 +483,7 @@ def main():
         check_previous(tool)
         check_new_template(tool)
         check_escapes(tool)
+        check_charsets(tool, rng)
         for i in range(args.files):
             check_file(tool, rng, i)
         for i in range(args.files // 2):
