@@ -228,7 +228,7 @@ class FileConverter {
   }
 
  private:
-  // The bytes [begin, end), which no part of the file needs to be.
+  // The bytes [begin, end), every character of which is written.
   bool Piece(std::size_t begin, std::size_t end, std::string* out) {
     const std::string_view piece = bytes_.substr(begin, end - begin);
     std::string utf8;
@@ -236,9 +236,8 @@ class FileConverter {
       // Past a NUL, which no program reads past, and so was not checked.
       const FilePosition at = PositionOf(bytes_, begin + *bad);
       ReportFileError(context_, name_, at.line, at.column,
-                      "byte " + HexByte(static_cast<unsigned char>(piece[*bad])) +
-                          " (after a NUL) is not a character in " + from_.name() +
-                          ", so the line cannot be written in " + to_.name());
+                      "byte " + HexByte(static_cast<unsigned char>(piece[*bad])) + " is not a character in " +
+                          from_.name() + ", so the line cannot be written in " + to_.name());
       return false;
     }
     if (const auto bad = to_.Encode(utf8, out)) {

@@ -5,8 +5,8 @@
 #include "text/ascii.h"
 #include "text/bom.h"
 #include "text/hex.h"
-
 #include "text/resource_encoding.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {
@@ -211,7 +211,7 @@ class CharacterBounds {
         std::string utf8;
         if (encoding.Decode(std::string_view(pair, 2), &utf8)) continue;
         std::size_t characters = 0;
-        for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        for (const char c : utf8) characters += IsUtf8Continuation(static_cast<unsigned char>(c)) ? 0U : 1U;
         if (characters == 1) return CharacterBounds(encoding);
       }
     }
