@@ -23,14 +23,20 @@ constexpr std::array<OptionHelp, 3> kCheckOptions{{
      "reported as notes."},
     {"--quiet", "print only the summary of each file."},
     {"--format text|json",
-     "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or note), "
+     "json: one object a line for each diagnostic, with the members file, line, column, severity (error, warning or "
+     "note), "
      "code (stable, for tools) and message (file_hex too, when the name is not UTF-8; compare adds section and id); "
      "no summary."},
 }};
-constexpr std::array<OptionHelp, 3> kCompareOptions{{
+constexpr std::array<OptionHelp, 4> kCompareOptions{{
     {"--strict", "notes fail the comparison too."},
     {"--quiet", "print only the summary of each translation."},
     {"--format text|json", "as for check."},
+    {"--printf msvc|posix",
+     "the host's printf, which says what a directive is: msvc (the default), Microsoft's runtime, which knows "
+     "%I64d (long long), %I32d (int), %Id (the size of a pointer), %hs, %ls, %ws, %S (narrow and wide strings), "
+     "%hc, %lc, %wc, %C, and refuses %n; posix, C99 with numbered values (%1$s), the ' flag and %S, %C (wide), "
+     "and none of Microsoft's."},
 }};
 
 constexpr std::array<OptionHelp, 6> kExportOptions{{
@@ -87,10 +93,13 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ in "
      "number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
      "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation in "
-     "another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
+     "another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. Where "
+     "BASE's text is a format (it has a placeholder or %%), a % that begins no directive the host's printf knows "
+     "(one at the end, %zé, %!) is an error in the translation, as the runtime misreads it, and a warning in BASE, "
+     "at its column. A "
      "header of the translation that is not read as one comes with a note, when it makes entries missing. Remarks "
      "with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
-     kCompareOptions, "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded."},
+     kCompareOptions, "0 no warnings, 1 errors or warnings (or notes with --strict), 2 a file could not be loaded."},
     {kExportSynopsis,
      "Write a translation file (PO, or XLIFF 1.2) with one unit for each entry a program gets from BASE, in file "
      "order: later duplicates, entries before the first header and lines hidden by a byte-order mark have none. "
@@ -98,8 +107,9 @@ constexpr std::array<CommandHelp, 6> kCommands{{
      "matched as the library matches (section names folded for ASCII letters only), a unit it lacks is untranslated, "
      "and its entries that BASE lacks follow as obsolete units (#~ in PO). A PO unit is msgctxt \"[Section]ID\" (the "
      "section as written, the id in decimal), the base text as msgid, #: BASE:LINE, the prose lines right above the "
-     "entry as #. notes, and #, c-format where the text has printf placeholders. Dates in the header are the "
-     "template's placeholders, so the output depends only on the input. An empty translation cannot be told from "
+     "entry as #. notes, and #, c-format where the text is a format as compare reads it by default (a placeholder, "
+     "Microsoft's included, or %%). Dates in the header are the template's placeholders, so the output depends only on "
+     "the input. An empty translation cannot be told from "
      "none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: a text with one is "
      "refused for XLIFF.",
      kExportOptions,

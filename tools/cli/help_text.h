@@ -17,7 +17,7 @@ inline constexpr std::string_view kGetSynopsis = "talvane get FILE SECTION ID [-
 inline constexpr std::string_view kDumpSynopsis = "talvane dump FILE [--format text|tsv|json]";
 inline constexpr std::string_view kCheckSynopsis = "talvane check FILE... [--strict] [--quiet] [--format text|json]";
 inline constexpr std::string_view kCompareSynopsis =
-    "talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]";
+    "talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json] [--printf msvc|posix]";
 inline constexpr std::string_view kExportSynopsis =
     "talvane export BASE [TRANSLATION] [-o OUT] [--format po|xliff] [--language LL] [--source-language LL] "
     "[--previous OLD_BASE] [--encoding ENC]";

@@ -80,10 +80,13 @@ std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parse
 
 std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
                                                 std::span<const std::string_view> positionals,
-                                                const std::vector<std::string>& args) {
+                                                const std::vector<std::string>& args,
+                                                std::span<const KnownOption> own_options) {
   static constexpr std::array<KnownOption, 3> kOptions{{{"strict", false}, {"quiet", false}, {"format", true}}};
   static constexpr std::array<std::string_view, 2> kFormats{"text", "json"};
-  auto parsed = ParseCommand(context, {synopsis, kOptions, positionals, true}, args);
+  std::vector<KnownOption> options(kOptions.begin(), kOptions.end());
+  options.insert(options.end(), own_options.begin(), own_options.end());
+  auto parsed = ParseCommand(context, {synopsis, options, positionals, true}, args);
   if (!parsed) return std::nullopt;
   const auto format = ParseFormat(context, *parsed, synopsis, kFormats);
   if (!format) return std::nullopt;

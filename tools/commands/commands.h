@@ -50,15 +50,17 @@ std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parse
                                        std::span<const std::string_view> names);
 
 // The preamble of check and compare, which share their options (--strict,
-// --quiet, --format text|json): the arguments, and the diagnostics those
-// options ask for. Nothing after a usage error reported.
+// --quiet, --format text|json), and take `own_options` besides: the
+// arguments, and the diagnostics those options ask for. Nothing after a
+// usage error reported.
 struct ReportCommand {
   ParsedArgs args;
   Diagnostics diagnostics;
 };
 std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
                                                 std::span<const std::string_view> positionals,
-                                                const std::vector<std::string>& args);
+                                                const std::vector<std::string>& args,
+                                                std::span<const KnownOption> own_options = {});
 
 // "talvane: missing ID (usage: ...)" on stderr, one line; returns
 // kExitFailure.

@@ -1,4 +1,5 @@
 // talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//                 [--printf msvc|posix]
 //
 // Loads the base and each translation as the library does, through the one
 // load path, with a sink around the table builder that notes where each
@@ -10,7 +11,11 @@
 //   - each entry only the translation has (obsolete, or a mistyped id);
 //   - placeholders that differ (translation/placeholders.h), an empty text where the
 //     base has one (warnings), a text the same as the base's (a note:
-//     often one left untranslated).
+//     often one left untranslated);
+//   - a printf directive that the runtime (--printf) misreads, in a text
+//     whose base is a format: an error, as it breaks the program for sure.
+// The base's own broken directives are warnings, told once before the
+// translations, with a summary of the base's own.
 // Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
 // for them, and check warns about them. Every diagnostic about an entry
 // names it ([Menu] 2), and in JSON carries its "section" and "id".
@@ -45,6 +50,10 @@ namespace talvane_cli {
 namespace {
 
 using talvane::StringTable;
+
+// compare's own options, beside those it shares with check.
+constexpr std::array<KnownOption, 1> kOptions{{{"printf", true}}};
+constexpr std::array<std::string_view, 2> kDialects{"msvc", "posix"};
 
 // An entry that the table kept, where it was written.
 struct EntryPlace {
@@ -264,9 +273,29 @@ struct CompareFile {
   LoadedFile& loaded;
 };
 
-// Compares one translation with the base. Returns whether it has warnings
-// (or notes, when strict).
-bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics) {
+// Warns about each broken directive of a text of the base that is a
+// format. Returns whether there was one.
+bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, PrintfDialect dialect,
+                            Diagnostics& diagnostics) {
+  bool any = false;
+  for (const EntryPlace& place : b.entries) {
+    const PlaceholderValues values = ValuesOf(b.TextOf(place), dialect);
+    if (!values.format) continue;
+    for (const BrokenDirective& broken : values.broken) {
+      any = true;
+      diagnostics.Report(base_name, place.line, place.text_column + broken.offset, Severity::kWarning,
+                         "base-placeholder-invalid", KeyOf(b, place), [&](Output& out) {
+                           WriteEntryName(out, b, place);
+                           WriteBrokenDirective(out << ": ", broken);
+                         });
+    }
+  }
+  return any;
+}
+
+// Compares one translation with the base. Returns whether it has errors
+// or warnings (or notes, when strict).
+bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialect, Diagnostics& diagnostics) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -332,9 +361,10 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
                          });
       continue;
     }
-    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
+    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have, dialect)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      diagnostics.Report(name, place.line, column, Severity::kWarning, problem.code, KeyOf(t, place), [&](Output& out) {
+      const Severity severity = problem.code == "placeholder-invalid" ? Severity::kError : Severity::kWarning;
+      diagnostics.Report(name, place.line, column, severity, problem.code, KeyOf(t, place), [&](Output& out) {
         WriteEntryName(out, t, place);
         WritePlaceholderProblem(out << ": ", problem);
       });
@@ -362,8 +392,15 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
 
 int RunCompare(Context& context, const std::vector<std::string>& args) {
   static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "TRANSLATION"};
-  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args);
+  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args, kOptions);
   if (!command) return kExitFailure;
+  auto dialect = PrintfDialect::kMsvc;
+  if (const auto name = command->args.Value("printf")) {
+    const auto known = std::find(kDialects.begin(), kDialects.end(), *name);
+    if (known == kDialects.end())
+      return ReportUsageError(context, "unknown printf dialect '" + *name + "'", kCompareSynopsis);
+    dialect = known == kDialects.begin() ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
+  }
   const std::vector<std::string>& files = command->args.positionals;
   Diagnostics& diagnostics = command->diagnostics;
 
@@ -384,6 +421,10 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   if (unreadable(base_source, base)) return kExitFinding;
 
   int worst = kExitOk;
+  if (ReportBrokenDirectives(base, base_source.name(), dialect, diagnostics)) {
+    diagnostics.Summary(base_source.name(), [](Output&) {});
+    worst = kExitFinding;
+  }
   for (std::size_t i = 1; i < files.size(); ++i) {
     FileSource source(files[i], context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
@@ -395,7 +436,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
       worst = std::max(worst, kExitFinding);
       continue;
     }
-    if (CompareWith({base_source, base}, {source, *translation}, diagnostics)) {
+    if (CompareWith({base_source, base}, {source, *translation}, dialect, diagnostics)) {
       worst = std::max(worst, kExitFinding);
     }
   }

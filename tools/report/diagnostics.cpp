@@ -10,7 +10,9 @@ void Diagnostics::WriteCount(Output& out, std::uint64_t count, std::string_view 
 
 void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
                         std::string_view code, std::optional<EntryKey> entry, std::string_view message) {
-  const std::string_view name = severity == Severity::kWarning ? "warning" : "note";
+  const std::string_view name = severity == Severity::kError     ? "error"
+                                : severity == Severity::kWarning ? "warning"
+                                                                 : "note";
   if (format_ == DiagnosticFormat::kText) {
     WriteFileName(out_, file);
     out_ << ':' << line << ':' << column << ": " << name << ": " << message << '\n';

@@ -26,7 +26,9 @@
 
 namespace talvane_cli {
 
-enum class Severity { kWarning, kNote };
+// An error is what breaks a program for sure (a printf directive that the
+// runtime misreads); it fails a file as a warning does.
+enum class Severity { kWarning, kNote, kError };
 enum class DiagnosticFormat { kText, kJson };
 
 // The entry that a diagnostic is about: its section's name as written, and
@@ -53,7 +55,7 @@ class Diagnostics {
   template <class Message>
   void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
               std::optional<EntryKey> entry, Message&& message) {
-    ++(severity == Severity::kWarning ? warnings_ : notes_);
+    ++(severity == Severity::kError ? errors_ : severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_) return;
     message_.Clear();
     message(static_cast<Output&>(message_));
@@ -66,20 +68,26 @@ class Diagnostics {
   bool strict() const noexcept { return strict_; }
 
   // "FILE: 2 warnings, 1 note; " and `rest` (text form only), for the
-  // counts since the last summary; then counts anew. Returns whether the
-  // file failed: it had warnings, or notes when strict.
+  // counts since the last summary, errors first if there were any; then
+  // counts anew. Returns whether the file failed: it had errors or
+  // warnings, or notes when strict.
   template <class Rest>
   bool Summary(std::string_view file, Rest&& rest) {
-    const bool failed = warnings_ != 0 || (strict_ && notes_ != 0);
+    const bool failed = errors_ != 0 || warnings_ != 0 || (strict_ && notes_ != 0);
     if (format_ == DiagnosticFormat::kText) {
       WriteFileName(out_, file);
       out_ << ": ";
+      if (errors_ != 0) {
+        WriteCount(out_, errors_, "error", "errors");
+        out_ << ", ";
+      }
       WriteCount(out_, warnings_, "warning", "warnings");
       out_ << ", ";
       WriteCount(out_, notes_, "note", "notes");
       rest(out_);
       out_ << '\n';
     }
+    errors_ = 0;
     warnings_ = 0;
     notes_ = 0;
     return failed;
@@ -97,6 +105,7 @@ class Diagnostics {
   bool quiet_;
   bool strict_;
   StringOutput message_;
+  std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
   std::uint64_t notes_ = 0;
 };
