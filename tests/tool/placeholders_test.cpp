@@ -121,10 +121,13 @@ TEST(Placeholders, EachRuntimesDirectives) {
       {"%I64d bytes", "%lld octets", "", 0},  // one type, two spellings
       {"%I64d bytes", "%d octets", "placeholder-kind", 0},
       {"%I64u", "%I64x", "", 0},
+      {"%I64i %I64o %I64X", "%lli %llo %llX", "", 0},
+      {"%I32d", "%d", "", 0},
       {"%I32u", "%u", "", 0},
       {"%I32u", "%I64u", "placeholder-kind", 0},
       {"%Id", "%Id", "", 0},
       {"%Id", "%d", "placeholder-kind", 0},
+      {"%Iu", "%Iu", "", 0},
       {"%Iu", "%lu", "placeholder-kind", 0},
       {"%d", "%I6d", "placeholder-invalid", 0},
       {"%hs", "%s", "", 0},
@@ -139,6 +142,12 @@ TEST(Placeholders, EachRuntimesDirectives) {
       {"%hc", "%c", "", 0},
       {"%d", "%'d", "placeholder-invalid", 0},       // no grouping flag
       {"%d %n", "%d %n", "placeholder-invalid", 3},  // refused unless the program allows it
+      {"%u %o %x %X", "%X %x %o %u", "", 0},         // one kind
+      {"%i", "%u", "placeholder-kind", 0},
+      {"%p", "%p", "", 0},
+      {"%p", "%s", "placeholder-kind", 0},
+      {"%hd %ld %lld", "%hd %ld %lld", "", 0},
+      {"%hd", "%d", "placeholder-kind", 0},
       {"%zu %td %jd %hhd", "%zu %td %jd %hhd", "", 0},
       {"%zu", "%tu", "placeholder-kind", 0},
       {"%f", "%lf", "", 0},  // l does nothing to a double
@@ -153,6 +162,7 @@ TEST(Placeholders, EachRuntimesDirectives) {
       {"%ls", "%S", "", 0, kPosix},
       {"%C", "%lc", "", 0, kPosix},
       {"%S", "%s", "placeholder-kind", 0, kPosix},
+      {"%s", "%hs", "placeholder-kind", 0, kPosix},  // C leaves it undefined
   };
   ExpectCases(cases);
 }

@@ -67,13 +67,14 @@ std::string_view ReadLength(std::string_view text, std::size_t& i, PrintfDialect
 
 // The length that tells the type of `kind`'s value, in one spelling for
 // each type (placeholders.h), from the length `written` before the
-// conversion `conversion`.
-std::string_view TypeLength(char kind, char conversion, std::string_view written) noexcept {
+// conversion `conversion`. Only Microsoft's runtime has an "h" for a char
+// string: C leaves %hs undefined.
+std::string_view TypeLength(char kind, char conversion, std::string_view written, PrintfDialect dialect) noexcept {
   switch (kind) {
     case 'c':
     case 's':
       if (written.empty()) return conversion == 'C' || conversion == 'S' ? "l" : "";
-      if (written == "h") return "";
+      if (written == "h" && dialect == PrintfDialect::kMsvc) return "";
       if (written == "l" || written == "w") return "l";
       return written;
     case 'f': return written == "l" ? std::string_view() : written;
@@ -167,7 +168,8 @@ PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) {
     }
     result.format = true;
     const std::string_view spelling = text.substr(percent, i + 1 - percent);
-    taken.push_back({position, Placeholder{percent, spelling, kind, TypeLength(kind, text[i], length), position != 0}});
+    taken.push_back(
+        {position, Placeholder{percent, spelling, kind, TypeLength(kind, text[i], length, dialect), position != 0}});
     for (Taken& value : taken) {
       value.placeholder.spelling = spelling;
       if (!numbered) numbered = value.placeholder.positional;
