@@ -396,7 +396,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   if (!command) return kExitFailure;
   auto dialect = PrintfDialect::kMsvc;
   if (const auto name = command->args.Value("printf")) {
-    const auto known = std::find(kDialects.begin(), kDialects.end(), *name);
+    const auto* const known = std::find(kDialects.begin(), kDialects.end(), *name);
     if (known == kDialects.end())
       return ReportUsageError(context, "unknown printf dialect '" + *name + "'", kCompareSynopsis);
     dialect = known == kDialects.begin() ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
