@@ -279,7 +279,7 @@ bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, Pri
                             Diagnostics& diagnostics) {
   bool any = false;
   for (const EntryPlace& place : b.entries) {
-    const PlaceholderValues values = ValuesOf(b.TextOf(place), dialect);
+    const PlaceholderValues values = FormatOf(b.TextOf(place), dialect);
     if (!values.format) continue;
     for (const BrokenDirective& broken : values.broken) {
       any = true;

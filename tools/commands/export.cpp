@@ -131,7 +131,7 @@ int RunExport(Context& context, const std::vector<std::string>& raw_args) {
     const std::uint64_t line = base->LineNumberOf(entry);
     unit.context = ContextOf(encoding->ToUtf8(entry.section), entry.id);
     unit.source = encoding->ToUtf8(entry.text);
-    unit.c_format = ValuesOf(unit.source, PrintfDialect::kMsvc).format;  // as compare reads it
+    unit.c_format = FormatOf(unit.source, PrintfDialect::kMsvc).format;  // as compare reads it
     unit.reference = std::string(base_name) + ":" + std::to_string(line);
     unit.line = line;
     if (!writable(unit.context, base_name, line, 0, "the section name of " + unit.context) ||

@@ -1,7 +1,9 @@
 #include "translation/placeholders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "report/escape.h"
 
@@ -114,30 +116,42 @@ std::size_t ReadPosition(std::string_view text, std::size_t& i) noexcept {
 }
 
 struct Taken {
-  std::size_t position;  // 0: the next in turn
+  std::size_t position = 0;  // 0: the next in turn
   Placeholder placeholder;
 };
 
+// The values that one directive takes: one for each "*" (of the width and
+// of the precision), then its own. In place, as a compare reads every text
+// of two files.
+struct TakenValues {
+  std::array<Taken, 3> values;
+  std::size_t size = 0;
+
+  void Add(const Taken& taken) noexcept { values[size++] = taken; }
+  std::span<Taken> All() noexcept { return {values.data(), size}; }
+};
+
 // Reads a width or precision of "*" or "*N$" at `i`, if there is one.
-void ReadStar(std::string_view text, std::size_t& i, std::size_t percent, std::vector<Taken>& taken) {
+void ReadStar(std::string_view text, std::size_t& i, std::size_t percent, TakenValues& taken) {
   if (i >= text.size() || text[i] != '*') return;
   ++i;
   const std::size_t position = ReadPosition(text, i);
-  taken.push_back({position, Placeholder{percent, {}, 'd', {}, position != 0}});
+  taken.Add({position, Placeholder{percent, {}, 'd', {}, position != 0}});
 }
 
-}  // namespace
-
-PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) {
+// Reads every directive of `text`; with kValues, the values that its
+// placeholders take too.
+template <bool kValues>
+PlaceholderValues Scan(std::string_view text, PrintfDialect dialect) {
   PlaceholderValues result;
   std::vector<PlaceholderValue>& values = result.values;
   std::size_t next = 1;
   std::optional<bool> numbered;  // the form of the text's first placeholder
-  std::vector<Taken> taken;
+  TakenValues taken;
   const std::string_view flags = FlagsOf(dialect);
   for (std::size_t percent = text.find('%'); percent != std::string_view::npos; percent = text.find('%', percent)) {
     std::size_t i = percent + 1;
-    taken.clear();
+    taken.size = 0;
     const std::size_t position = ReadPosition(text, i);
     while (i < text.size() && flags.find(text[i]) != std::string_view::npos) ++i;
     ReadStar(text, i, percent, taken);
@@ -153,7 +167,7 @@ PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) {
       break;
     }
     // "%%", and "% %" or "%5%", which runtimes print as "%" too.
-    if (text[i] == '%' && taken.empty() && length.empty()) {
+    if (text[i] == '%' && taken.size == 0 && length.empty()) {
       result.format = true;
       percent = i + 1;
       continue;
@@ -167,10 +181,15 @@ PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) {
       continue;
     }
     result.format = true;
+    if constexpr (!kValues) {
+      percent = i + 1;
+      continue;
+    }
     const std::string_view spelling = text.substr(percent, i + 1 - percent);
-    taken.push_back(
+    taken.Add(
         {position, Placeholder{percent, spelling, kind, TypeLength(kind, text[i], length, dialect), position != 0}});
-    for (Taken& value : taken) {
+    if (values.empty()) values.reserve(4);
+    for (Taken& value : taken.All()) {
       value.placeholder.spelling = spelling;
       if (!numbered) numbered = value.placeholder.positional;
       if (value.placeholder.positional != *numbered && !result.mixed) result.mixed = value.placeholder;
@@ -179,15 +198,24 @@ PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) {
     percent = i + 1;
   }
   // By position; of a value used twice the first placeholder tells (the
-  // sort keeps the text's order among equals).
-  std::stable_sort(values.begin(), values.end(),
-                   [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position < b.position; });
+  // sort keeps the text's order among equals). Most texts are in order
+  // already, and the sort would take a buffer.
+  const auto by_position = [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position < b.position; };
+  if (!std::is_sorted(values.begin(), values.end(), by_position)) {
+    std::stable_sort(values.begin(), values.end(), by_position);
+  }
   values.erase(
       std::unique(values.begin(), values.end(),
                   [](const PlaceholderValue& a, const PlaceholderValue& b) { return a.position == b.position; }),
       values.end());
   return result;
 }
+
+}  // namespace
+
+PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect) { return Scan<true>(text, dialect); }
+
+PlaceholderValues FormatOf(std::string_view text, PrintfDialect dialect) { return Scan<false>(text, dialect); }
 
 std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::string_view translation,
                                                     PrintfDialect dialect) {

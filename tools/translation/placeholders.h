@@ -85,6 +85,10 @@ struct PlaceholderValues {
 };
 PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect);
 
+// The same without the values (`broken` and `format` only), at a fraction
+// of the cost, for a text that is only checked.
+PlaceholderValues FormatOf(std::string_view text, PrintfDialect dialect);
+
 // One way a translation's placeholders differ from the base's.
 struct PlaceholderProblem {
   // "placeholder-invalid" (a broken directive of the translation, where
