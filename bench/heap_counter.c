@@ -9,6 +9,7 @@ int HeapCounterAvailable(void) { return 0; }
 size_t HeapBytesInUse(void) { return 0; }
 size_t HeapPeakBytes(void) { return 0; }
 void HeapResetPeak(void) {}
+size_t HeapGiveBacks(void) { return 0; }
 
 #else
 
@@ -29,6 +30,7 @@ extern void __libc_free(void* block);
 
 static size_t in_use;
 static size_t peak;
+static size_t give_backs;
 
 static void Count(size_t bytes);
 
@@ -37,7 +39,9 @@ static void Took(void* block) {
 }
 
 static void Gave(void* block) {
-  if (block != NULL) __atomic_sub_fetch(&in_use, malloc_usable_size(block), __ATOMIC_RELAXED);
+  if (block == NULL) return;
+  __atomic_sub_fetch(&in_use, malloc_usable_size(block), __ATOMIC_RELAXED);
+  __atomic_add_fetch(&give_backs, 1, __ATOMIC_RELAXED);
 }
 
 void* malloc(size_t size) {
@@ -59,6 +63,7 @@ void* realloc(void* block, size_t size) {
    * old block stays. */
   if (moved == NULL && !(size == 0 && block != NULL)) return NULL;
   __atomic_sub_fetch(&in_use, before, __ATOMIC_RELAXED);
+  if (block != NULL) __atomic_add_fetch(&give_backs, 1, __ATOMIC_RELAXED);
   Took(moved);
   return moved;
 }
@@ -123,6 +128,7 @@ void* mmap64(void* addr, size_t length, int prot, int flags, int fd, off_t offse
 int munmap(void* addr, size_t length) {
   const int result = (int)syscall(SYS_munmap, addr, length);
   if (result != 0) return result;
+  __atomic_add_fetch(&give_backs, 1, __ATOMIC_RELAXED);
   const uintptr_t from = (uintptr_t)addr;
   const uintptr_t to = from + PageRound(length);
   for (int i = 0; i < kMaxRanges; ++i) {
@@ -176,5 +182,6 @@ int HeapCounterAvailable(void) { return 1; }
 size_t HeapBytesInUse(void) { return __atomic_load_n(&in_use, __ATOMIC_RELAXED); }
 size_t HeapPeakBytes(void) { return __atomic_load_n(&peak, __ATOMIC_RELAXED); }
 void HeapResetPeak(void) { __atomic_store_n(&peak, HeapBytesInUse(), __ATOMIC_RELAXED); }
+size_t HeapGiveBacks(void) { return __atomic_load_n(&give_backs, __ATOMIC_RELAXED); }
 
 #endif

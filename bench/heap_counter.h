@@ -25,6 +25,10 @@ size_t HeapBytesInUse(void);
 size_t HeapPeakBytes(void);
 /* Starts a new high-water mark at the current total. */
 void HeapResetPeak(void);
+/* Blocks given back so far (free of a block, munmap, a realloc that moved
+ * or shrank one): the benchmark's own test shows with it that no timed span
+ * of the floor gives memory back. */
+size_t HeapGiveBacks(void);
 
 #ifdef __cplusplus
 }

@@ -18,13 +18,15 @@ std::string Numbered(char prefix, std::uint64_t n) {
   return text;
 }
 
-// The n-th of the names of 3 bytes, then of 4, from the 68 printable bytes
-// that folding leaves apart (no capitals, no space): 314,432 of 3 bytes.
+// The n-th of the names of 3 bytes (then of 4, past 7.5 million), from the
+// 196 bytes that folding leaves apart and a name may hold: the printable
+// ones but capitals and space, and every byte from 0x80 on. Every section
+// of an "[abc]" "=" file is then exactly 8 bytes.
 std::string TinyName(std::uint64_t n) {
   static const std::string kBytes = [] {
     std::string bytes;
-    for (char c = '!'; c <= '~'; ++c) {
-      if (c < 'A' || c > 'Z') bytes += c;
+    for (int c = '!'; c <= 0xff; ++c) {
+      if ((c < 'A' || c > 'Z') && c != 0x7f) bytes += static_cast<char>(c);
     }
     return bytes;
   }();
@@ -51,6 +53,12 @@ class ShapeWriter {
     out_.Append(std::to_string(static_cast<std::uint32_t>(id)));
     out_.Append("=");
     out_.Append(text);
+    out_.EndLine();
+    ++counts_.entry_lines;
+  }
+  // The line "=": an entry of id 0 (no digits read as 0) and an empty text.
+  void BareEntry() {
+    out_.Append("=");
     out_.EndLine();
     ++counts_.entry_lines;
   }
@@ -86,13 +94,13 @@ void WriteShape(ShapeWriter& w, HostileShape shape, std::uint64_t bytes) {
     case HostileShape::kOneEntrySections:
       for (std::uint64_t n = 1; !w.Full(bytes); ++n) {
         w.Header(Numbered('s', n));
-        w.Entry(0, "");  // the line "=": id 0, empty text
+        w.BareEntry();
       }
       return;
     case HostileShape::kTinySections:
       for (std::uint64_t n = 0; !w.Full(bytes); ++n) {
         w.Header(TinyName(n));
-        w.Entry(0, "");
+        w.BareEntry();
       }
       return;
     case HostileShape::kHeadersOnly:

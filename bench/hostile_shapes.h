@@ -6,7 +6,7 @@
 //                    of today's name hash (see colliding_names.h)
 //   one-entry        "[s0000001]" then "=": a section of one empty entry
 //   tiny-sections    "[abc]" then "=": as small as a section gets, names of
-//                    3 and 4 bytes, 8 or 9 bytes a section
+//                    3 bytes, 8 bytes a section
 //   headers-only     headers and no entries at all
 //   step-1000        ids 0, 1000, 2000, ... (a million to a section)
 //   falling-ids      ids in falling order (a million to a section)

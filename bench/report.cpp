@@ -86,21 +86,25 @@ void PrintTables(const Options& o, const Results& results) {
       "faults: those served during each load, and in brackets those that fell back to small pages, one figure per "
       "process in the order run.\n\n");
   std::printf(
-      "| entries | file | file MB | contender | median ms | slowest ms | MB/s | ns/entry | median x floor | "
-      "slowest x floor | held / file | peak / file | huge-page faults (fallbacks) |\n");
-  std::printf("|---:|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| entries | file | file MB | bytes/entry | contender | median ms | min ms | max ms | MB/s | ns/entry | median x "
+      "floor | min-max x floor | held / file | peak / file | huge-page faults (fallbacks) |\n");
+  std::printf("|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Key& key : results.order()) {
     const auto& [entries, variant, name] = key;
     const Figures& f = results.get(key);
     if (f.loads.empty() || IsHostileVariant(variant)) continue;
     const Figures* floor = results.find(entries, variant, kFloor);
     const double median = f.median_load_ns();
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(entries).c_str(),
-                VariantText(variant).c_str(), Short(f.file() / 1e6).c_str(), name.c_str(), Short(median / 1e6).c_str(),
-                Short(f.slowest_load_ns() / 1e6).c_str(), Fixed(f.file() / 1e6 / (median / 1e9), 0).c_str(),
+    const std::string spread = floor != nullptr ? Short(f.fastest_load_ns() / floor->median_load_ns()) + "-" +
+                                                      Short(f.slowest_load_ns() / floor->median_load_ns())
+                                                : std::string("-");
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                CountText(entries).c_str(), VariantText(variant).c_str(), Short(f.file() / 1e6).c_str(),
+                Fixed(f.bytes_per_entry(), 1).c_str(), name.c_str(), Short(median / 1e6).c_str(),
+                Short(f.fastest_load_ns() / 1e6).c_str(), Short(f.slowest_load_ns() / 1e6).c_str(),
+                Fixed(f.file() / 1e6 / (median / 1e9), 0).c_str(),
                 Short(median / static_cast<double>(f.entry_lines)).c_str(),
-                floor != nullptr ? Short(median / floor->median_load_ns()).c_str() : "-",
-                floor != nullptr ? Short(f.slowest_load_ns() / floor->median_load_ns()).c_str() : "-",
+                floor != nullptr ? Short(median / floor->median_load_ns()).c_str() : "-", spread.c_str(),
                 Fixed(f.held() / f.file(), 2).c_str(), Fixed(f.peak() / f.file(), 2).c_str(), HugePageText(f).c_str());
   }
 
@@ -113,18 +117,19 @@ void PrintTables(const Options& o, const Results& results) {
         "(%s ns/byte, %s bytes held/byte)\n\n",
         o.fresh, CountText(ReferenceEntries(o)).c_str(), Short(ns_per_byte).c_str(), Fixed(held_per_byte, 2).c_str());
     std::printf(
-        "| shape | file MB | entry lines | load ms | slowest ms | ns/byte | x ordinary | held / file | x ordinary | "
-        "peak / file | time (<= 3x) | memory (<= 4x) |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
+        "| shape | file MB | entry lines | bytes/entry | load ms | min ms | max ms | ns/byte | x ordinary | held / "
+        "file | x ordinary | peak / file | time (<= 3x) | memory (<= 4x) |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
     for (const Key& key : results.order()) {
       const auto& [entries, variant, name] = key;
       const Figures& f = results.get(key);
       if (f.loads.empty() || !IsHostileVariant(variant) || name != kTalvane) continue;
       const double time_ratio = f.median_load_ns() / f.file() / ns_per_byte;
       const double memory_ratio = f.held() / f.file() / held_per_byte;
-      std::printf("| %s | %s | %llu | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", variant.c_str(),
+      std::printf("| %s | %s | %llu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", variant.c_str(),
                   Short(f.file() / 1e6).c_str(), static_cast<unsigned long long>(f.entry_lines),
-                  Short(f.median_load_ns() / 1e6).c_str(), Short(f.slowest_load_ns() / 1e6).c_str(),
+                  Fixed(f.bytes_per_entry(), 1).c_str(), Short(f.median_load_ns() / 1e6).c_str(),
+                  Short(f.fastest_load_ns() / 1e6).c_str(), Short(f.slowest_load_ns() / 1e6).c_str(),
                   Short(f.median_load_ns() / f.file()).c_str(), Short(time_ratio).c_str(),
                   Fixed(f.held() / f.file(), 2).c_str(), Short(memory_ratio).c_str(),
                   Fixed(f.peak() / f.file(), 2).c_str(), time_ratio <= 3 ? "met" : "**missed**",
@@ -172,10 +177,13 @@ void PrintGoals(const Options& o, const Results& results) {
     if (me == nullptr || floor == nullptr) continue;
     const double median = me->median_load_ns() / floor->median_load_ns();
     const double slowest = me->slowest_load_ns() / floor->median_load_ns();
-    goals.Line("load, median of " + std::to_string(me->loads.size()) + " fresh x floor (median)", FileText(n, "lf"),
-               median, "<= 2.0", median <= 2.0);
-    goals.Line("load, slowest of " + std::to_string(me->loads.size()) + " fresh x floor (median)", FileText(n, "lf"),
-               slowest, "(reported)", true);
+    const std::string file = FileText(n, "lf") + ", " + Fixed(me->bytes_per_entry(), 1) + " bytes/entry";
+    goals.Line("load, median of " + std::to_string(me->loads.size()) + " fresh x floor (median)", file, median,
+               "<= 2.0", median <= 2.0);
+    goals.Line("load, fastest of " + std::to_string(me->loads.size()) + " fresh x floor (median)", file,
+               me->fastest_load_ns() / floor->median_load_ns(), "(reported)", true);
+    goals.Line("load, slowest of " + std::to_string(me->loads.size()) + " fresh x floor (median)", file, slowest,
+               "(reported)", true);
     for (const char* peer : {"SimpleIni", "inih+unordered_map"}) {
       if (const Figures* p = results.find(n, "lf", peer)) {
         const double gain = p->median_load_ns() / me->median_load_ns();
@@ -266,6 +274,8 @@ void WriteCsv(const std::string& path, const Results& results) {
       const double median = f.median_load_ns();
       row("load_ns", median);
       row("load_ns_slowest", f.slowest_load_ns());
+      row("load_ns_fastest", f.fastest_load_ns());
+      if (f.entry_lines != 0) row("bytes_per_entry", f.bytes_per_entry());
       row("load_mb_per_s", f.file() / 1e6 / (median / 1e9));
       if (f.entry_lines != 0) row("load_ns_per_entry", median / static_cast<double>(f.entry_lines));
       row("load_ns_per_byte", median / f.file());

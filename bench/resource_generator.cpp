@@ -238,7 +238,10 @@ bool GenerateResourceFile(const std::string& path, const GeneratorOptions& optio
     out.Line(HeaderLine(section.name));
     for (const std::uint32_t id : section.ids) write_entry(id);
     manifest->sections.push_back(std::move(section));
-    if (random.Percent(5)) {
+    // Files of one or of three entries to a section open none twice, so
+    // that every section holds exactly that many.
+    const bool exact_sizes = options.shape == IdShape::kOnePerSection || options.shape == IdShape::kThreePerSection;
+    if (random.Percent(5) && !exact_sizes) {
       // Later in the file, and soon enough that small files have some too.
       const std::uint64_t latest = std::clamp<std::uint64_t>(options.entries / 4, 200, 20000);
       reopens.push_back(Reopen{serial, written + random.Between(100, latest)});

@@ -17,7 +17,8 @@
 //   mixed sizes: ordinary runs in sections of 1 to 5,000 entries, small
 //                ones the most common (sizes spread evenly on a log scale);
 //   one per section, three per section: ordinary ids and texts, sections
-//                of that many entries (a section's own cost shows);
+//                of exactly that many entries, none opened twice (a
+//                section's own cost shows);
 //   scattered 500: scattered ids, 500 to a section;
 //   short lines: sections of 20, ids 1 to 20, texts of 20 to 24 bytes (the
 //                table's few bytes an entry weigh most against the file);

@@ -25,6 +25,10 @@ struct Figures {
 
   double median_load_ns() const { return Median(Each(&FreshLoad::load_ns)); }
   double slowest_load_ns() const { return Largest(Each(&FreshLoad::load_ns)); }
+  double fastest_load_ns() const { return Least(Each(&FreshLoad::load_ns)); }
+  double bytes_per_entry() const {
+    return entry_lines == 0 ? 0 : static_cast<double>(file_bytes) / static_cast<double>(entry_lines);
+  }
   // Memory: the worst of the fresh processes.
   double held() const { return Largest(Each(&FreshLoad::held)); }
   double peak() const { return Largest(Each(&FreshLoad::peak)); }
@@ -44,6 +48,9 @@ struct Figures {
       }
     }
     return values;
+  }
+  static double Least(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
   }
   static double Largest(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());

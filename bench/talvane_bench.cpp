@@ -218,7 +218,19 @@ int Run(const Options& o) {
           IdShape::kThreePerSection, IdShape::kScattered500, IdShape::kShortLines, IdShape::kShortTexts}) {
       const bool crlf = shape == IdShape::kWideGaps || shape == IdShape::kShortTexts;
       const GeneratorOptions options{o.shape_entries, o.seed, crlf, shape};
-      if (files.Generate(o.shape_entries, IdShapeName(shape), options, false, results) == nullptr) return 1;
+      const GeneratedFile* written = files.Generate(o.shape_entries, IdShapeName(shape), options, false, results);
+      if (written == nullptr) return 1;
+      // A shape named by its sections' size is measured on exactly that
+      // shape: every section but the last holds that many entries.
+      const std::uint64_t per_section = shape == IdShape::kOnePerSection     ? 1
+                                        : shape == IdShape::kThreePerSection ? 3
+                                                                             : 0;
+      if (per_section != 0 &&
+          (written->sections.empty() || written->entry_lines > per_section * written->sections.size() ||
+           written->entry_lines <= per_section * (written->sections.size() - 1))) {
+        std::fprintf(stderr, "the %s file is not of that shape -- FAULT\n", IdShapeName(shape));
+        return 1;
+      }
     }
     if (o.hostile) {
       for (const HostileShape shape : kHostileShapes) {

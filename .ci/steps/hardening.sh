@@ -2,8 +2,9 @@
 # CI step: the hardening runs, each of which must come out clean.
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   2. the whole suite under ThreadSanitizer (the concurrency test with it);
-#   3. libFuzzer: each target for a bounded time from its corpus, then every
-#      input it kept replayed once more;
+#   3. libFuzzer: each target for a bounded time from its corpus (the
+#      library's two for FUZZ_SECONDS, the tool's five for
+#      TOOL_FUZZ_SECONDS), then every input it kept replayed once more;
 #   4. valgrind memcheck on the unit suite (and the hardening and replay
 #      programs), with no error and no leak.
 # Runs from the repository root; budget: 25 minutes in all.
@@ -12,9 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-120}
+TOOL_FUZZ_SECONDS=${TOOL_FUZZ_SECONDS:-30}
 
 source .ci/packages.sh
-need_packages cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind
+need_packages cmake g++ clang libclang-rt-14-dev googletest libgtest-dev valgrind libexpat1-dev
 
 phase() { echo "== hardening: $1 (at ${SECONDS}s)"; }
 
@@ -27,19 +29,23 @@ cmake --workflow --preset tsan --fresh
 phase "libFuzzer: build, short runs and corpus replay"
 cmake --workflow --preset fuzz --fresh
 
-phase "libFuzzer: ${FUZZ_SECONDS}s per target"
+phase "libFuzzer: ${FUZZ_SECONDS}s per library target, ${TOOL_FUZZ_SECONDS}s per tool target"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The fuzzers run outside CTest: they get the sanitizer options that the
 # asan and fuzz test presets set, from the one place that holds them.
 eval "$(cmake -DPRESET=sanitizer-options -P .ci/lib/preset_environment.cmake)"
-targets=(load differential)
+targets=(load differential po xliff import roundtrip report)
+# Each target's dictionary and time.
+declare -A dict=([po]=po.dict [xliff]=xliff.dict [import]=po.dict)
+declare -A seconds=([load]=$FUZZ_SECONDS [differential]=$FUZZ_SECONDS)
 fuzz_one() {
   local target=$1 status=0
   # The fuzzer grows a copy of the corpus; the repository's stays as it is.
   mkdir -p "$work/$target" "$work/findings-$target"
   cp fuzz/corpus/"$target"/* "$work/$target"/
-  build/fuzz/bin/talvane_fuzz_"$target" -dict=fuzz/talvane.dict -max_total_time="$FUZZ_SECONDS" \
+  build/fuzz/bin/talvane_fuzz_"$target" -dict=fuzz/"${dict[$target]:-talvane.dict}" \
+    -max_total_time="${seconds[$target]:-$TOOL_FUZZ_SECONDS}" -timeout=20 \
     -print_final_stats=1 -artifact_prefix="$work/findings-$target/" "$work/$target" \
     > "$work/log-$target.txt" 2>&1 || status=$?
   echo "$status" > "$work/status-$target"
@@ -87,5 +93,11 @@ memcheck build/dev/bin/talvane_file_layer_tests
 memcheck build/dev/bin/talvane_syscall_tests
 memcheck build/dev/bin/talvane_fuzz_load_replay fuzz/corpus/load
 memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
+# The tool's readers too. Not import and roundtrip: their iconv opens its
+# converters with dlopen, where valgrind finds fault with the dynamic
+# loader's own string compares; the sanitizer build replays them.
+for target in po xliff report; do
+  memcheck build/dev/bin/talvane_fuzz_${target}_replay fuzz/corpus/$target
+done
 
 phase "all clean"

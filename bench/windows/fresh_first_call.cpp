@@ -38,14 +38,14 @@ int RunChildFirstCall(const std::string& contender, const std::string& path, con
                       std::uint32_t id) {
   const std::string id_text = std::to_string(id);
   const ProfileQuery q{section.c_str(), id_text.c_str(), id};
-  const double ns = FirstCallOf(contender, path, q);
-  if (ns < 0) return 1;
-  std::printf("first-call %.0f\n", ns);
+  const FirstCall call = FirstCallOf(contender, path, q);
+  if (call.load_ns < 0) return 1;
+  std::printf("first-call %.0f %.0f\n", call.load_ns, call.call_ns);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
-                                              const ProfileQuery& q) {
+std::optional<FirstCall> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
+                                                 const ProfileQuery& q) {
   char program[MAX_PATH * 4];
   const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
   if (n == 0 || n >= sizeof program) return std::nullopt;
@@ -80,9 +80,9 @@ std::optional<double> FirstCallInFreshProcess(const std::string& contender, cons
   WaitForSingleObject(process.get(), INFINITE);
   DWORD status = 1;
   if (GetExitCodeProcess(process.get(), &status) == FALSE || status != 0) return std::nullopt;
-  double ns = 0;
-  if (std::sscanf(report.c_str(), "first-call %lf", &ns) != 1) return std::nullopt;
-  return ns;
+  FirstCall call;
+  if (std::sscanf(report.c_str(), "first-call %lf %lf", &call.load_ns, &call.call_ns) != 2) return std::nullopt;
+  return call;
 }
 
 }  // namespace talvane_bench

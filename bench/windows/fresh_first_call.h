@@ -7,18 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "first_calls.h"
 #include "profile_queries.h"
 
 namespace talvane_bench {
 
 // The child's side: `contender`'s first call on `path` asking
-// [section] id; prints the nanoseconds. Returns the exit status.
+// [section] id; prints its load and its call in nanoseconds. Returns the
+// exit status.
 int RunChildFirstCall(const std::string& contender, const std::string& path, const std::string& section,
                       std::uint32_t id);
 
 // The parent's side. Nothing when the child fails.
-std::optional<double> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
-                                              const ProfileQuery& q);
+std::optional<FirstCall> FirstCallInFreshProcess(const std::string& contender, const std::string& path,
+                                                 const ProfileQuery& q);
 
 // The options that make a run a child (values never hold a double quote).
 inline constexpr const char* kChildContender = "--child-first";

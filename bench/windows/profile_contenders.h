@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "contenders/floor_buffer.h"
 #include "contenders/talvane_contender.h"
 #include "line_count.h"
 #include "profile_queries.h"
@@ -45,24 +45,29 @@ class ProfileApi {
 
 // The floor of a first call: the file read whole with ReadFile into fresh
 // memory and its lines counted, with no table at all. What it costs on
-// this system, no loader can beat by much.
+// this system, no loader can beat by much. Only the read and the count are
+// timed: the bytes stay in `buffer` until its Release(), outside the
+// timing, as Talvane's ReleaseTalvane is outside its own.
 class ReadFloor {
  public:
   static constexpr const char* kName = "read+count (floor)";
 
-  // The number of lines, or -1 when the file cannot be read.
-  static long long Read(const char* path) {
+  // The number of lines, or -1 when the file cannot be read (the buffer is
+  // then given back at once).
+  template <class Memory>
+  static long long Read(const char* path, FloorBuffer<Memory>& buffer) {
     const HANDLE file =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
     long long lines = -1;
     const DWORD size = GetFileSize(file, nullptr);
-    char* data = size != INVALID_FILE_SIZE ? static_cast<char*>(std::malloc(size == 0 ? 1 : size)) : nullptr;
+    char* data = size != INVALID_FILE_SIZE ? buffer.Take(size) : nullptr;
     DWORD got = 0;
     if (data != nullptr && ReadFile(file, data, size, &got, nullptr) != FALSE && got == size) {
       lines = CountLineFeeds(data, data + size);
+    } else {
+      buffer.Release();
     }
-    std::free(data);
     CloseHandle(file);
     return lines;
   }

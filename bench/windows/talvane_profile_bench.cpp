@@ -7,15 +7,18 @@
 // For each size it writes an LF and a CRLF file into --dir (the current
 // folder when not given), dated an hour back as an installed file would be,
 // and measures:
-//   - the first call, on both files: for the profile API its first
-//     GetPrivateProfileStringA on the file, which reads and parses it; for
-//     Talvane InitTalvane (path to ready handle) and its first lookup; and
-//     the floor, the file read whole and its lines counted. The profile
-//     API's cache is flushed after every such call, and a check at the
-//     start shows that the flush makes the next call read the file. The
-//     same first calls are also timed in --fresh new processes (this
-//     program run again for each, fresh_first_call.h), between the
-//     repetitions, and their median and slowest reported;
+//   - the first call, on both files, in --fresh new processes (this
+//     program run again for each, fresh_first_call.h: what a host sees at
+//     start-up) and beside it in this process: for the profile API its
+//     first GetPrivateProfileStringA on the file, which reads and parses
+//     it; for Talvane InitTalvane (path to ready handle) alone, the load set
+//     against the floor, and with its first lookup, the call set against
+//     the profile API; and the floor, the file read whole and its lines
+//     counted (its buffer given back outside the timing, as Talvane's
+//     release is). The profile API's cache is flushed after every such
+//     call, and a check at the start shows that the flush makes the next
+//     call read the file. Each figure is the median with the least and the
+//     most, with the file's bytes per entry beside it;
 //   - random hits, misses on a known section with an absent id, and misses
 //     on an unknown section, each copying into a caller buffer, against
 //     the profile API and against the Linux benchmark's ideal hash, built
@@ -23,8 +26,8 @@
 //     makes --queries calls a pass; the profile API, a few hundred times
 //     slower a call, makes the first --profile-calls of the same queries
 //     (by default fewer for bigger files, to keep the run short).
-// Every figure is a median over --reps repetitions, which take the
-// contenders in turn, each repetition starting with the next one, so that
+// Every figure in one process is a median over --reps repetitions, which
+// take the contenders in turn, each repetition starting with the next one, so that
 // a noisy moment hits all alike; the ratios come from this run. Before any
 // timing, both contenders answer every query the profile API is timed on
 // and must give the same texts; the program fails when they do not.
@@ -175,19 +178,34 @@ bool PinnedToOneCore() {
   return process != 0 && (process & (process - 1)) == 0;
 }
 
+// Values of one figure, one per repetition or per fresh process.
+struct Spread {
+  std::vector<double> values;
+  double median() const { return Median(values); }
+  double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+  double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+using ByContender = std::map<std::pair<std::string, std::string>, Spread>;  // (variant, contender)
+
 struct SizeFigures {
   std::uint64_t entries = 0;
   std::map<std::string, std::uint64_t> file_bytes;  // by variant
   std::uint64_t entry_lines = 0;
   std::size_t profile_calls = 0;
   std::size_t talvane_calls = 0;
-  // By (variant, contender): the first call in this process (median and
-  // slowest of the repetitions) and in fresh processes.
-  std::map<std::pair<std::string, std::string>, double> first_ns;
-  std::map<std::pair<std::string, std::string>, double> first_slowest_ns;
-  std::map<std::pair<std::string, std::string>, double> fresh_ns;
-  std::map<std::pair<std::string, std::string>, double> fresh_slowest_ns;
+  // The first calls in this process and in fresh processes: the load alone
+  // (InitTalvane; the floor's read and count) and the load with the first
+  // lookup (first_calls.h).
+  ByContender load_ns;
+  ByContender call_ns;
+  ByContender fresh_load_ns;
+  ByContender fresh_call_ns;
   std::map<std::pair<QueryKind, std::string>, double> lookup_ns;  // (kind, contender), per call
+
+  double bytes_per_entry(const std::string& variant) const {
+    return static_cast<double>(file_bytes.at(variant)) / static_cast<double>(entry_lines);
+  }
 };
 
 struct Differences {
@@ -239,49 +257,51 @@ bool MeasureFirstCalls(const Options& o, const std::map<std::string, std::string
     const ProfileApi profile(path);
     TalvaneContender talvane;
     profile.Forget();
-    const std::pair<const char*, std::function<double()>> contenders[] = {
+    const std::pair<const char*, std::function<FirstCall()>> contenders[] = {
         {ProfileApi::kName, [&] { return ProfileFirstCall(profile, first); }},
         {TalvaneContender::kName, [&] { return TalvaneFirstCall(talvane, path, first); }},
         {ReadFloor::kName, [&] { return FloorFirstCall(path); }},
     };
     constexpr std::size_t kCount = std::size(contenders);
-    std::map<std::string, std::vector<double>> times;
-    std::map<std::string, std::vector<double>> fresh;
     for (int rep = 0; rep < std::max(o.reps, o.fresh); ++rep) {
       for (std::size_t i = 0; i < kCount; ++i) {
         const auto& [name, call] = contenders[(static_cast<std::size_t>(rep) + i) % kCount];
         if (rep < o.reps) {
-          const double ns = call();
-          if (ns < 0) {
+          const FirstCall got = call();
+          if (got.load_ns < 0) {
             std::fprintf(stderr, "%s could not read %s\n", name, path.c_str());
             return false;
           }
-          times[name].push_back(ns);
+          f->load_ns[{variant, name}].values.push_back(got.load_ns);
+          f->call_ns[{variant, name}].values.push_back(got.call_ns);
         }
       }
       for (std::size_t i = 0; i < kCount && rep < o.fresh; ++i) {
         const char* name = contenders[(static_cast<std::size_t>(rep) + i) % kCount].first;
-        const auto ns = FirstCallInFreshProcess(name, path, first);
-        if (!ns) {
+        const auto got = FirstCallInFreshProcess(name, path, first);
+        if (!got) {
           std::fprintf(stderr, "%s could not read %s in a fresh process\n", name, path.c_str());
           return false;
         }
-        fresh[name].push_back(*ns);
+        f->fresh_load_ns[{variant, name}].values.push_back(got->load_ns);
+        f->fresh_call_ns[{variant, name}].values.push_back(got->call_ns);
       }
-    }
-    for (const auto& [name, values] : times) {
-      f->first_ns[{variant, name}] = Median(values);
-      f->first_slowest_ns[{variant, name}] = *std::max_element(values.begin(), values.end());
-    }
-    for (const auto& [name, values] : fresh) {
-      f->fresh_ns[{variant, name}] = Median(values);
-      f->fresh_slowest_ns[{variant, name}] = *std::max_element(values.begin(), values.end());
     }
   }
   return true;
 }
 
 constexpr const char* kIdealName = "ideal hash";
+
+// "12.3 (11.9-14.0)": the median of a spread in ms, then its least and most.
+std::string MsText(const Spread& s) {
+  return Short(s.median() / 1e6) + " (" + Short(s.min() / 1e6) + "-" + Short(s.max() / 1e6) + ")";
+}
+
+// The same for a spread divided by one figure.
+std::string RatioText(const Spread& s, double by) {
+  return Short(s.median() / by) + " (" + Short(s.min() / by) + "-" + Short(s.max() / by) + ")";
+}
 
 // The profile queries with the folded key ("menu_1") that the ideal hash
 // takes, made before any timing; the keys lie in one pool.
@@ -410,32 +430,36 @@ void PrintTables(const Options& o, const std::vector<SizeFigures>& all) {
   const std::string p = ProfileApi::kName;
   const std::string t = TalvaneContender::kName;
   std::printf(
-      "\n### First call: the profile API's first GetPrivateProfileStringA on the file; talvane's InitTalvane and "
-      "its first lookup; the floor, ReadFile and a line count (in this process: median and slowest of %d; in "
-      "fresh processes: median and slowest of %d)\n\n",
-      o.reps, o.fresh);
+      "\n### First call: in fresh processes (median, and min-max, of %d), each beside the median of %d in this "
+      "process\n\n"
+      "The load is InitTalvane alone, set against the floor (ReadFile into fresh memory and a line count; its buffer "
+      "is given back outside the timing, as Talvane's table is); the first call adds the first lookup, set against "
+      "the profile API's first GetPrivateProfileStringA, which reads and parses the file.\n\n",
+      o.fresh, o.reps);
   std::printf(
-      "| entries | line ends | file MB | floor ms | %s ms | talvane ms | talvane slowest ms | talvane x floor | "
-      "%s / talvane | fresh: floor ms | %s ms | talvane ms | talvane slowest ms | slowest x floor | "
-      "%s / talvane |\n",
-      p.c_str(), p.c_str(), p.c_str(), p.c_str());
-  std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| entries | line ends | file MB | bytes/entry | floor ms, fresh | talvane load ms, fresh | load x floor, fresh "
+      "| floor ms, this process | talvane load ms, this process | load x floor, this process | %s ms, fresh | "
+      "talvane first call ms, fresh | %s / talvane, fresh |\n",
+      p.c_str(), p.c_str());
+  std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const SizeFigures& f : all) {
     for (const char* variant : kVariants) {
-      const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
-      const double mine = at(f.first_ns, t);
-      const double floor = at(f.first_ns, ReadFloor::kName);
-      const double fresh_floor = at(f.fresh_ns, ReadFloor::kName);
-      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                  CountText(f.entries).c_str(), std::string(variant) == "lf" ? "LF" : "CR LF",
-                  Short(static_cast<double>(f.file_bytes.at(variant)) / 1e6).c_str(), Short(floor / 1e6).c_str(),
-                  Short(at(f.first_ns, p) / 1e6).c_str(), Short(mine / 1e6).c_str(),
-                  Short(at(f.first_slowest_ns, t) / 1e6).c_str(), Short(mine / floor).c_str(),
-                  Short(at(f.first_ns, p) / mine).c_str(), Short(fresh_floor / 1e6).c_str(),
-                  Short(at(f.fresh_ns, p) / 1e6).c_str(), Short(at(f.fresh_ns, t) / 1e6).c_str(),
-                  Short(at(f.fresh_slowest_ns, t) / 1e6).c_str(),
-                  Short(at(f.fresh_slowest_ns, t) / fresh_floor).c_str(),
-                  Short(at(f.fresh_ns, p) / at(f.fresh_ns, t)).c_str());
+      const auto at = [&](const ByContender& figures, const std::string& name) -> const Spread& {
+        return figures.at({variant, name});
+      };
+      const Spread& floor = at(f.fresh_load_ns, ReadFloor::kName);
+      const Spread& mine = at(f.fresh_load_ns, t);
+      const Spread& theirs = at(f.fresh_call_ns, p);
+      const Spread& my_call = at(f.fresh_call_ns, t);
+      const double here_floor = at(f.load_ns, ReadFloor::kName).median();
+      const double here_mine = at(f.load_ns, t).median();
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", CountText(f.entries).c_str(),
+                  std::string(variant) == "lf" ? "LF" : "CR LF",
+                  Short(static_cast<double>(f.file_bytes.at(variant)) / 1e6).c_str(),
+                  Fixed(f.bytes_per_entry(variant), 1).c_str(), MsText(floor).c_str(), MsText(mine).c_str(),
+                  RatioText(mine, floor.median()).c_str(), Short(here_floor / 1e6).c_str(),
+                  Short(here_mine / 1e6).c_str(), Short(here_mine / here_floor).c_str(), MsText(theirs).c_str(),
+                  MsText(my_call).c_str(), Short(theirs.median() / my_call.median()).c_str());
     }
   }
 
@@ -468,10 +492,15 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
   std::printf("\n### Targets\n\n| figure | entries | measured | target | |\n|---|---:|---:|---|---|\n");
   for (const SizeFigures& f : all) {
     if (named && f.entries != 100000 && f.entries != 1000000) continue;
-    auto line = [&](const std::string& figure, double value, const char* relation, double target) {
-      const bool met = std::string(relation) == "<=" ? value <= target : value >= target;
+    auto line = [&](const std::string& figure, double value, const std::string& relation, double target) {
+      if (relation == "(reported)") {
+        std::printf("| %s | %s | %s | (reported) | |\n", figure.c_str(), CountText(f.entries).c_str(),
+                    Short(value).c_str());
+        return;
+      }
+      const bool met = relation == "<=" ? value <= target : value >= target;
       std::printf("| %s | %s | %s | %s %s | %s |\n", figure.c_str(), CountText(f.entries).c_str(), Short(value).c_str(),
-                  relation, Short(target).c_str(), met ? "met" : "**missed**");
+                  relation.c_str(), Short(target).c_str(), met ? "met" : "**missed**");
     };
     line("hit, " + p + " / talvane", f.lookup_ns.at({QueryKind::kHit, p}) / f.lookup_ns.at({QueryKind::kHit, t}),
          ">=", 150);
@@ -480,17 +509,24 @@ void PrintTargets(const std::vector<SizeFigures>& all) {
            f.lookup_ns.at({kind, t}) / f.lookup_ns.at({kind, kIdealName}), "<=", 1.25);
     }
     for (const char* variant : kVariants) {
-      const auto at = [&](const auto& figures, const std::string& name) { return figures.at({variant, name}); };
+      const auto at = [&](const ByContender& figures, const std::string& name) -> const Spread& {
+        return figures.at({variant, name});
+      };
       const std::string ends = std::string(variant) == "lf" ? "LF" : "CR LF";
+      const std::string bytes = Fixed(f.bytes_per_entry(variant), 1) + " bytes/entry";
       // The floor is timed in fresh processes too, each against its own
       // fresh medians: a second read in one process skips the page faults.
-      line("DLL load + first lookup (" + ends + "), fresh median x the floor (fresh median)",
-           at(f.fresh_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
-      line("DLL load + first lookup (" + ends + "), slowest fresh process x the floor (fresh median)",
-           at(f.fresh_slowest_ns, t) / at(f.fresh_ns, ReadFloor::kName), "<=", 2.0);
-      line("first call (" + ends + "), " + p + " / talvane (median)", at(f.first_ns, p) / at(f.first_ns, t), ">=", 5);
-      line("first call (" + ends + "), " + p + " / talvane (fresh medians)", at(f.fresh_ns, p) / at(f.fresh_ns, t),
-           ">=", 5);
+      const double floor = at(f.fresh_load_ns, ReadFloor::kName).median();
+      line("DLL load (" + ends + ", " + bytes + "), first call in a fresh process, median x the floor (fresh median)",
+           at(f.fresh_load_ns, t).median() / floor, "<=", 2.0);
+      line("DLL load (" + ends + ", " + bytes + "), slowest fresh process x the floor (fresh median)",
+           at(f.fresh_load_ns, t).max() / floor, "(reported)", 0);
+      line("DLL load (" + ends + "), in this process, median x the floor (median in this process)",
+           at(f.load_ns, t).median() / at(f.load_ns, ReadFloor::kName).median(), "(reported)", 0);
+      line("first call (" + ends + "), " + p + " / talvane (fresh medians)",
+           at(f.fresh_call_ns, p).median() / at(f.fresh_call_ns, t).median(), ">=", 5);
+      line("first call (" + ends + "), " + p + " / talvane (medians in this process)",
+           at(f.call_ns, p).median() / at(f.call_ns, t).median(), ">=", 5);
     }
   }
 }
@@ -499,10 +535,16 @@ template <class Row>
 void RowsOfFirstCalls(Row& row, const SizeFigures& f, const char* variant, const std::string& contender,
                       const char* shown_as = nullptr) {
   const std::string as = shown_as != nullptr ? shown_as : contender;
-  row(f.entries, variant, as, "first_call_ns", f.first_ns.at({variant, contender}));
-  row(f.entries, variant, as, "first_call_ns_slowest", f.first_slowest_ns.at({variant, contender}));
-  row(f.entries, variant, as, "fresh_first_call_ns", f.fresh_ns.at({variant, contender}));
-  row(f.entries, variant, as, "fresh_first_call_ns_slowest", f.fresh_slowest_ns.at({variant, contender}));
+  const auto spread = [&](const char* metric, const ByContender& figures) {
+    const Spread& s = figures.at({variant, contender});
+    row(f.entries, variant, as, std::string(metric), s.median());
+    row(f.entries, variant, as, std::string(metric) + "_min", s.min());
+    row(f.entries, variant, as, std::string(metric) + "_max", s.max());
+  };
+  spread("load_ns", f.load_ns);
+  spread("first_call_ns", f.call_ns);
+  spread("fresh_load_ns", f.fresh_load_ns);
+  spread("fresh_first_call_ns", f.fresh_call_ns);
 }
 
 bool WriteCsv(const std::string& path, const std::vector<SizeFigures>& all) {

@@ -49,11 +49,11 @@ class PendingEntries {
   // Logs the entry unless (section, id) is logged already. Returns whether
   // it was logged. Throws std::bad_alloc; the load then fails whole.
   bool Insert(std::uint32_t section, std::uint32_t id, std::uint32_t text) {
-    // Most entries of a file are the next id of their section, under the
-    // header just read: one log entry (and no set to file it in: none yet,
-    // or duplicates deferred).
+    // Most entries of a file are above the highest id of their section,
+    // under the header just read (the next id, or one after a gap): one log
+    // entry (and no set to file it in: none yet, or duplicates deferred).
     SectionState& state = sections_[section];
-    if (id - state.high == 1 && id != 0 && state.count != 0 && state.set >= kDeferred && last_section_ == section &&
+    if (id > state.high && state.count != 0 && state.set >= kDeferred && last_section_ == section &&
         log_.size() < log_.capacity()) {
       log_.push_back_within_capacity(EntryRef{id, text});
       state.high = id;

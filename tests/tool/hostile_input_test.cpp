@@ -4,10 +4,14 @@
 // given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/tool.h"
@@ -89,29 +93,111 @@ TEST(FileNames, CannotBreakADiagnosticOrItsJson) {
 
     const ToolResult missing = RunInMemory(files, {"dump", c.name + "x"});
     EXPECT_EQ(missing.err, "talvane: cannot load '" + c.text + "x': no such file\n");
+
+    // export and import tell of files by the same rule.
+    MemoryFiles translation({{c.name, "[Menu]\n1=Open\n"},
+                             {c.name + ".bad", "[Menu]\n1=Caf\xe9\n"},
+                             {c.name + ".po", "msgctxt \"[Help]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n"}});
+    const ToolResult exported = RunInMemory(translation, {"export", c.name + ".bad"});
+    EXPECT_EQ(exported.status, 2);
+    EXPECT_EQ(exported.err, c.text +
+                                ".bad:2:6: error: byte 0xE9 is not UTF-8; name the file's encoding with "
+                                "--encoding (such as --encoding CP1252)\n");
+    const ToolResult imported = RunInMemory(translation, {"import", c.name, c.name + ".po"});
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err,
+              c.text + ".po:1: warning: unit '[Help]1' matches no entry of '" + c.text + "'; it is not imported\n");
+  }
+}
+
+// What import says of a translation file shows its bytes escaped, as check
+// shows a resource file's: a carriage return cannot rewrite the line, an
+// escape sequence cannot reach the terminal.
+TEST(ImportMessages, ShowTheFilesBytesEscaped) {
+  struct Case {
+    std::string po;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"msgctxt \"[Menu\\r]2\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
+       "units.po:1: warning: unit '[Menu\\r]2' matches no entry of 'base.txt'; it is not imported\n"},
+      {"msgctxt \"[\\033[31mMenu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
+       "units.po:1: warning: unit '[\\x1b[31mMenu]1' matches no entry of 'base.txt'; it is not imported\n"},
+      {"msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"\\\x1b[2J\"\n",
+       "units.po:3:9: error: invalid escape sequence '\\\\x1b'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.po);
+    MemoryFiles files({{"base.txt", "[Menu]\n1=Open\n"}, {"units.po", c.po}});
+    const ToolResult result = RunInMemory(files, {"import", "base.txt", "units.po"});
+    EXPECT_EQ(result.err, c.err);
   }
 }
 
 // libstdc++ hashes an integer as itself, so keys that are all multiples of
-// a hash table's bucket count share one bucket. The entries of these files
-// are such keys for a table of 60000 entries (62233 buckets); a compare
-// that kept them in one would take minutes here, one that does not takes a
-// fraction of a second.
-TEST(CraftedIds, CompareMatchesEveryEntry) {
-  constexpr std::uint64_t kBuckets = 62233;
-  constexpr int kEntries = 60000;
-  std::string base = "[Menu]\n";
-  std::string translation = "[Menu]\n";
-  for (std::uint64_t k = 1; k <= kEntries; ++k) {
-    const std::string id = std::to_string(k * kBuckets);
-    base += id + "=b %s\n";
-    translation += id + "=t %d\n";
+// a hash table's bucket count share one bucket, and every insert walks
+// them all: a set or map of the ids a file's author chose makes its
+// command quadratic unless it is keyed (resource/key_code.h). Each command
+// that builds one runs here on one section of N ids that are multiples of
+// the bucket count such a container has once it holds N keys, and on ids
+// of the same length that do not collide; the crafted file must take no
+// more than 3 times as long, at 20,000 ids and at 40,000 (a quadratic
+// container takes 50 to 200 times as long there). Each time is the
+// shortest of three, the two files taking turns, so that a busy machine
+// cannot fail it.
+std::size_t BucketsAfterInserting(std::size_t keys) {
+  std::unordered_set<std::uint64_t> set;
+  for (std::uint64_t key = 0; key < keys; ++key) set.insert(key);
+  return set.bucket_count();
+}
+
+struct CraftedIdsCase {
+  std::string command;
+  std::vector<std::string> args;  // after the command; the files are base.txt and units.po
+  int status;
+};
+
+TEST(CraftedIds, EveryCommandTakesTimeLinearInTheEntries) {
+  const std::vector<CraftedIdsCase> cases{
+      {"check", {"base.txt"}, 0},
+      {"dump", {"base.txt"}, 0},
+      {"compare", {"base.txt", "base.txt"}, 0},
+      {"export", {"base.txt"}, 0},
+      {"import", {"base.txt", "units.po", "--untranslated", "omit"}, 0},
+  };
+  for (const std::size_t entries : {std::size_t{20000}, std::size_t{40000}}) {
+    const std::uint64_t buckets = BucketsAfterInserting(entries);
+    // Crafted: k * buckets, all in one bucket. Plain: k * (buckets + 1),
+    // each in a bucket of its own, and as long.
+    std::vector<std::map<std::string, std::string>> files;
+    for (const std::uint64_t step : {buckets, buckets + 1}) {
+      std::string base = "[Menu]\n";
+      std::string units;
+      for (std::uint64_t k = 1; k <= entries; ++k) {
+        const std::string id = std::to_string(k * step);
+        base += id + "=Text\n";
+        units += "msgctxt \"[Menu]" + id + "\"\nmsgid \"Text\"\nmsgstr \"\"\n\n";
+      }
+      files.push_back({{"base.txt", base}, {"units.po", units}});
+    }
+    for (const CraftedIdsCase& c : cases) {
+      SCOPED_TRACE(c.command + " at " + std::to_string(entries) + " ids");
+      std::vector<std::string> args{c.command};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::array<double, 2> shortest{1e9, 1e9};  // crafted, plain
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t kind = 0; kind < 2; ++kind) {
+          MemoryFiles memory(files[kind]);
+          const auto start = std::chrono::steady_clock::now();
+          const ToolResult result = RunInMemory(memory, args);
+          const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+          ASSERT_EQ(result.status, c.status) << result.err;
+          shortest[kind] = std::min(shortest[kind], took.count());
+        }
+      }
+      EXPECT_LE(shortest[0], 3 * shortest[1]) << "crafted " << shortest[0] << " s, plain " << shortest[1] << " s";
+    }
   }
-  MemoryFiles files({{"base.txt", base}, {"de.txt", translation}});
-  const ToolResult result = RunInMemory(files, {"compare", "base.txt", "de.txt", "--quiet"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            "de.txt: 60000 warnings, 0 notes; 60000 of the 60000 entries of 'base.txt', 0 entries not in it\n");
 }
 
 // UTF-16 is what the library cannot read: a file whose NUL, half of its

@@ -54,11 +54,11 @@ TEST(LoadFailures, NameTheFileAndTheReasonInEveryCommand) {
         FailingFiles files(step, status);
         talvane_cli::StringOutput out;
         talvane_cli::StringOutput err;
-        SCOPED_TRACE(command[0] + ": " + talvane::DescribeLoadStatus(status));
+        SCOPED_TRACE(command[0] + ": " + talvane_cli::DescribeLoadStatus(status));
         EXPECT_EQ(talvane_cli::RunTool(command, out, err, files), 2);
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(err.text(),
-                  std::string("talvane: cannot load 'app.txt': ") + talvane::DescribeLoadStatus(status) + "\n");
+                  std::string("talvane: cannot load 'app.txt': ") + talvane_cli::DescribeLoadStatus(status) + "\n");
       }
     }
   }

@@ -28,14 +28,14 @@ void ExpectCases(const std::vector<PlaceholderCase>& cases) {
                  (c.dialect == PrintfDialect::kPosix ? " (posix)" : " (msvc)"));
     const auto problems = ComparePlaceholders(c.base, c.translation, c.dialect);
     if (*c.code == '\0') {
-      EXPECT_TRUE(problems.empty()) << problems.front().code;
+      EXPECT_TRUE(problems.empty()) << talvane_cli::InfoOf(problems.front().code).name;
       continue;
     }
     if (problems.empty()) {
       ADD_FAILURE() << "no problem, where " << c.code << " was expected";
       continue;
     }
-    EXPECT_EQ(problems.front().code, c.code);
+    EXPECT_EQ(talvane_cli::InfoOf(problems.front().code).name, c.code);
     if (problems.front().at_placeholder) {
       EXPECT_EQ(problems.front().offset, c.offset);
     }
@@ -203,9 +203,9 @@ TEST(Placeholders, AHighPositionTakesOneValue) {
   EXPECT_EQ(values[1].position, 4096u);
   const auto problems = ComparePlaceholders("%4096$d", "%4095$d");
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0].code, "placeholder-extra");
+  EXPECT_EQ(talvane_cli::InfoOf(problems[0].code).name, "placeholder-extra");
   EXPECT_EQ(problems[0].value, 4095u);
-  EXPECT_EQ(problems[1].code, "placeholder-missing");
+  EXPECT_EQ(talvane_cli::InfoOf(problems[1].code).name, "placeholder-missing");
   EXPECT_EQ(problems[1].value, 4096u);
 }
 

@@ -1,11 +1,12 @@
 // The talvane command: what the library makes of a resource file.
 //
-//   talvane get FILE SECTION ID [--default TEXT] [--capacity N]
-//   talvane dump FILE [--format text|tsv|json]
-//   talvane check FILE... [--strict] [--quiet] [--format text|json]
-//   talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//   talvane get|dump|check|compare|export|import ARGUMENTS...
+//   talvane [COMMAND] --help
+//   talvane --version
 //
-// help_text.cpp describes each for --help and the man page.
+// Each command is declared in its file under commands/ and listed in
+// cli/command_table.h; RunTool finds it by its name, parses its arguments
+// by that declaration and runs it.
 //
 // Every command reads the file with the library's own loader and table;
 // the tool has no reader of the format of its own.

@@ -28,11 +28,54 @@
 #include "loader/loader.h"
 #include "report/diagnostics.h"
 #include "report/escape.h"
+#include "report/message.h"
 #include "resource/file_source.h"
 #include "resource/key_code.h"
 #include "table/string_table.h"
 
 namespace talvane_cli {
+namespace {
+
+constexpr std::array<Positional, 1> kPositionals{{{.name = "FILE", .repeats = true}}};
+constexpr std::array<Option, 3> kOptions{{
+    {.name = "strict",
+     .help = "notes fail the check too, and lines of prose (notes to the reader, which the format ignores) are "
+             "reported as notes."},
+    {.name = "quiet", .help = "print only the summary of each file."},
+    {.name = "format",
+     .value = "text|json",
+     .help = "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or "
+             "note; compare also has error), code (stable, for tools) and message (file_hex too, when the name is not "
+             "UTF-8; compare adds section and id); no summary."},
+}};
+constexpr std::array<Example, 2> kExamples{{
+    {"talvane check --strict resources.txt",
+     "Reports every line whose text a host would probably not get, and, with --strict, notes too: here the two "
+     "lines of prose before the first header, so it exits with 1."},
+    {"generate-texts | talvane check -", "Checks a file on its way from another program."},
+}};
+
+}  // namespace
+
+int RunCheck(Context& context, const ParsedArgs& parsed);
+
+const Command kCheckCommand{
+    .name = "check",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Report, as FILE:LINE:COLUMN: warning: ..., every line whose text is probably lost or misfiled (an entry "
+        "before the first header, a remark with '=', a line that starts like an entry but has no '=', a header "
+        "look-alike, a duplicate, an id that is not a plain number, a byte-order mark, a UTF-16 file, a NUL byte), "
+        "notes for what is kept but easily missed (a text not in UTF-8 in a file that otherwise is), and end each "
+        "file with a summary. FILE - reads standard input (once).",
+    .exit_status =
+        "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded; with several "
+        "files, the worst of them.",
+    .examples = kExamples,
+    .run = RunCheck,
+};
+
 namespace {
 
 using check::kNoLine;
@@ -201,9 +244,10 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
       return ReportLoadFailure(context, source.argument(), status);
     }
     if (counts.size != first_size) {
-      context.err << "talvane: '";
-      WriteFileName(context.err, source.argument());
-      context.err << "' changed while it was checked\n";
+      WriteToolMessage(context.err, [&](Output& out) {
+        WriteFileName(out << '\'', source.argument());
+        out << "' changed while it was checked";
+      });
       return kExitFailure;
     }
   }
@@ -218,14 +262,13 @@ int CheckFile(Context& context, FileSource& source, Diagnostics& diagnostics) {
 
 }  // namespace
 
-int RunCheck(Context& context, const std::vector<std::string>& args) {
-  static constexpr std::array<std::string_view, 1> kPositionals{"FILE"};
-  auto command = ParseReportCommand(context, kCheckSynopsis, kPositionals, args);
-  if (!command) return kExitFailure;
+int RunCheck(Context& context, const ParsedArgs& parsed) {
+  auto diagnostics = ParseDiagnostics(context, parsed);
+  if (!diagnostics) return kExitFailure;
   int worst = kExitOk;
-  for (const std::string& path : command->args.positionals) {
+  for (const std::string& path : parsed.positionals) {
     FileSource source(path, context.files, context.in);
-    worst = std::max(worst, CheckFile(context, source, command->diagnostics));
+    worst = std::max(worst, CheckFile(context, source, *diagnostics));
   }
   return worst;
 }

@@ -14,7 +14,6 @@
 namespace talvane_cli::check {
 namespace {
 
-using talvane::IdShape;
 using talvane::IgnoredLine;
 using talvane::Line;
 
@@ -53,15 +52,15 @@ bool StartsLikeAnEntry(std::string_view text) noexcept {
 // zeros; read as id 7".
 struct IdShapeReport {
   IdShape shape;
-  std::string_view code;
+  Code code;
   std::string_view what;  // after "id 'TEXT'"
 };
 constexpr std::array<IdShapeReport, 5> kIdShapeReports{{
-    {IdShape::kNoDigits, "id-no-digits", " has no digits"},
-    {IdShape::kWraps, "id-wraps", " is larger than 4294967295 and wraps"},
-    {IdShape::kSign, "id-sign", " has a sign"},
-    {IdShape::kLeadingZeros, "id-leading-zeros", " has leading zeros"},
-    {IdShape::kTextAfterDigits, "id-text-after-digits", " has text after its digits"},
+    {IdShape::kNoDigits, Code::kIdNoDigits, " has no digits"},
+    {IdShape::kWraps, Code::kIdWraps, " is larger than 4294967295 and wraps"},
+    {IdShape::kSign, Code::kIdSign, " has a sign"},
+    {IdShape::kLeadingZeros, Code::kIdLeadingZeros, " has leading zeros"},
+    {IdShape::kTextAfterDigits, Code::kIdTextAfterDigits, " has text after its digits"},
 }};
 
 std::size_t FirstNonSpace(std::string_view text) noexcept {
@@ -82,17 +81,17 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
   const std::size_t start = FirstNonSpace(line.text);
   const std::string_view rest = line.text.substr(start);
   std::string_view mark;
-  if (talvane::StartsWithByteOrderMark(rest)) {
-    mark = talvane::kUtf8ByteOrderMark;
+  if (StartsWithByteOrderMark(rest)) {
+    mark = kUtf8ByteOrderMark;
   } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
     mark = rest.substr(0, 2);
   } else {
     return false;
   }
-  const bool utf8 = mark.size() == talvane::kUtf8ByteOrderMark.size();
-  const auto name = talvane::HeaderNameOf(rest.substr(mark.size()));
+  const bool utf8 = mark.size() == kUtf8ByteOrderMark.size();
+  const auto name = HeaderNameOf(rest.substr(mark.size()));
   if (!name && only_hiding) return false;
-  report.Warning(line.number, start + 1, "byte-order-mark", [&](Output& out) {
+  report.Report(line.number, start + 1, Code::kByteOrderMark, [&](Output& out) {
     if (utf8) {
       out << "UTF-8 byte-order mark";
     } else {
@@ -114,12 +113,12 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
 // A line that looks like a header but is none. Returns whether it
 // reported one.
 bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate) {
-  const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
-  if (look.miss == talvane::HeaderMiss::kNone) return false;
-  report.Warning(line.number, look.at + 1, "header-lookalike", [&](Output& out) {
+  const HeaderLookalike look = ExplainNonHeader(line.text);
+  if (look.miss == HeaderMiss::kNone) return false;
+  report.Report(line.number, look.at + 1, Code::kHeaderLookalike, [&](Output& out) {
     out << "not a section header: ";
     switch (look.miss) {
-      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket:
+      case HeaderMiss::kWhiteSpaceBeforeBracket:
         if (line.text[look.at] == '\t') {
           out << "a tab";
         } else {
@@ -128,13 +127,13 @@ bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate)
         }
         out << " before '[' (only spaces may come first)";
         break;
-      case talvane::HeaderMiss::kTextAfterBracket:
+      case HeaderMiss::kTextAfterBracket:
         out << "text after ']' (";
         WriteQuoted(out, TrimTrailingSpaces(line.text.substr(look.at)));
         out << ')';
         break;
-      case talvane::HeaderMiss::kNoClosingBracket: out << "no ']' at its end"; break;
-      case talvane::HeaderMiss::kNone: break;
+      case HeaderMiss::kNoClosingBracket: out << "no ']' at its end"; break;
+      case HeaderMiss::kNone: break;
     }
     out << "; the line is ";
     WriteFate(out, fate);
@@ -143,29 +142,29 @@ bool ReportHeaderLookalike(Reporter& report, const Line& line, const Fate& fate)
 }
 
 void ReportIdText(Reporter& report, const Line& line, std::string_view id_text, std::uint32_t id) {
-  const talvane::IdReading reading = talvane::ClassifyIdText(id_text);
+  const IdReading reading = ClassifyIdText(id_text);
   const std::uint64_t column = ColumnOf(line, id_text.data() + reading.at);
   switch (reading.shape) {
     case IdShape::kPlain: return;
     case IdShape::kEmpty:
-      report.Warning(line.number, column, "id-empty",
-                     [](Output& out) { out << "entry without an id is read as id 0"; });
+      report.Report(line.number, column, Code::kIdEmpty,
+                    [](Output& out) { out << "entry without an id is read as id 0"; });
       return;
     case IdShape::kWhiteSpaceBefore:
-      report.Note(line.number, column, "id-white-space",
-                  [&](Output& out) { out << "white space before the id is skipped; read as id " << id; });
+      report.Report(line.number, column, Code::kIdWhiteSpace,
+                    [&](Output& out) { out << "white space before the id is skipped; read as id " << id; });
       return;
     default: break;
   }
   if (reading.shape == IdShape::kNoDigits && IsRemarkIdText(id_text)) {
-    report.Warning(line.number, column, "remark-entry", [](Output& out) {
+    report.Report(line.number, column, Code::kRemarkEntry, [](Output& out) {
       out << "a remark with '=' is read as an entry with id 0 (only lines without '=' are ignored)";
     });
     return;
   }
   for (const IdShapeReport& shape : kIdShapeReports) {
     if (shape.shape != reading.shape) continue;
-    report.Warning(line.number, column, shape.code, [&](Output& out) {
+    report.Report(line.number, column, shape.code, [&](Output& out) {
       WriteQuoted(out << "id ", TrimTrailingWhiteSpace(id_text));
       out << shape.what << "; read as id " << id;
     });
@@ -178,8 +177,8 @@ void ReportTextEdges(Reporter& report, const Line& line, std::string_view text) 
   if (text.empty()) return;
   const auto is_edge = [](char c) { return c == ' ' || c == '\t'; };
   if (!is_edge(text.front()) && !is_edge(text.back())) return;
-  report.Note(line.number, ColumnOf(line, text.data()), "text-edge-space",
-              [&](Output& out) { WriteQuoted(out << "white space at the edge of the text is kept: ", text); });
+  report.Report(line.number, ColumnOf(line, text.data()), Code::kTextEdgeSpace,
+                [&](Output& out) { WriteQuoted(out << "white space at the edge of the text is kept: ", text); });
 }
 
 // A text in another encoding than the rest of the file: pasted from a
@@ -188,7 +187,7 @@ void ReportTextEdges(Reporter& report, const Line& line, std::string_view text) 
 void ReportNonUtf8(Reporter& report, const Line& line, std::string_view text) {
   const std::size_t at = FirstInvalidUtf8(text);
   if (at == std::string_view::npos) return;
-  report.Note(line.number, ColumnOf(line, text.data() + at), "text-not-utf8", [&](Output& out) {
+  report.Report(line.number, ColumnOf(line, text.data() + at), Code::kTextNotUtf8, [&](Output& out) {
     WriteQuoted(out << "text has bytes that are not UTF-8, in a file that is otherwise UTF-8: ", text.substr(at));
   });
 }
@@ -197,13 +196,13 @@ void ReportNonUtf8(Reporter& report, const Line& line, std::string_view text) {
 
 void ReportHeader(Reporter& report, const Line& line, std::string_view name, std::uint64_t first_line) {
   if (first_line != kNoLine) {
-    report.Note(line.number, ColumnOf(line, name.data() - 1), "section-reopened", [&](Output& out) {
+    report.Report(line.number, ColumnOf(line, name.data() - 1), Code::kSectionReopened, [&](Output& out) {
       WriteQuoted(out << "section ", name);
       out << " is opened again (first on line " << first_line << "); its entries join the earlier ones";
     });
   }
   if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-    report.Warning(line.number, ColumnOf(line, name.data()), "section-name-spaces", [&](Output& out) {
+    report.Report(line.number, ColumnOf(line, name.data()), Code::kSectionNameSpaces, [&](Output& out) {
       WriteQuoted(out << "section name ", name);
       out << " has spaces at its edge; lookups trim the name they are given, so none reaches it";
     });
@@ -221,7 +220,7 @@ void ReportEntry(Reporter& report, const Line& line, std::string_view id_text, s
 
 void ReportDuplicate(Reporter& report, const Line& line, std::string_view id_text, std::string_view section_name,
                      std::uint32_t id, std::uint64_t winner_line) {
-  report.Warning(line.number, ColumnOf(line, id_text.data()), "duplicate-entry", [&](Output& out) {
+  report.Report(line.number, ColumnOf(line, id_text.data()), Code::kDuplicateEntry, [&](Output& out) {
     out << "duplicate entry [";
     WriteShort(out, section_name);
     out << "] " << id << " is dropped; ";
@@ -240,28 +239,28 @@ void ReportIgnored(Reporter& report, const Line& line, IgnoredLine why) {
   if (ReportByteOrderMark(report, line, fate, true) || ReportHeaderLookalike(report, line, fate)) return;
   const auto first = ColumnOf(line, line.text.data() + FirstNonSpace(line.text));
   if (before_header && line.text.find('=') != std::string_view::npos) {
-    report.Warning(line.number, first, "entry-before-header",
-                   [](Output& out) { out << "entry before the first section header is ignored"; });
+    report.Report(line.number, first, Code::kEntryBeforeHeader,
+                  [](Output& out) { out << "entry before the first section header is ignored"; });
   } else if (StartsLikeAnEntry(line.text)) {
-    report.Warning(line.number, first, "entry-without-equals",
-                   [&](Output& out) { out << "line starts like an entry but has no '='; it is ignored"; });
+    report.Report(line.number, first, Code::kEntryWithoutEquals,
+                  [&](Output& out) { out << "line starts like an entry but has no '='; it is ignored"; });
   } else if (report.strict()) {
     // Prose: a note to the reader, ignored as its author meant.
-    report.Note(line.number, first, "prose-ignored", [&](Output& out) {
+    report.Report(line.number, first, Code::kProseIgnored, [&](Output& out) {
       out << (before_header ? "text before the first section header is ignored" : "line without '=' is ignored");
     });
   }
 }
 
 void ReportNul(Reporter& report, std::uint64_t line, std::uint64_t column) {
-  report.Warning(line, column, "nul-byte",
-                 [](Output& out) { out << "NUL byte ends the text; the rest of the file is not read"; });
+  report.Report(line, column, Code::kNulByte,
+                [](Output& out) { out << "NUL byte ends the text; the rest of the file is not read"; });
 }
 
 bool ReportUtf16File(Reporter& report, std::string_view file) {
   const auto utf16 = DetectUtf16(file);
   if (!utf16) return false;
-  report.Warning(1, 1, "utf16-file", [&](Output& out) { WriteUtf16Advice(out, *utf16); });
+  report.Report(1, 1, Code::kUtf16File, [&](Output& out) { WriteUtf16Advice(out, *utf16); });
   return true;
 }
 

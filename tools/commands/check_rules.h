@@ -34,12 +34,8 @@ class Reporter {
   bool strict() const noexcept { return diagnostics_.strict(); }
 
   template <class Message>
-  void Warning(std::uint64_t line, std::uint64_t column, std::string_view code, Message&& message) {
-    diagnostics_.Report(file_, line, column, Severity::kWarning, code, message);
-  }
-  template <class Message>
-  void Note(std::uint64_t line, std::uint64_t column, std::string_view code, Message&& message) {
-    diagnostics_.Report(file_, line, column, Severity::kNote, code, message);
+  void Report(std::uint64_t line, std::uint64_t column, Code code, Message&& message) {
+    diagnostics_.Report(file_, line, column, code, message);
   }
 
  private:

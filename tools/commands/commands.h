@@ -1,4 +1,8 @@
-// The commands of the talvane tool, and what they share.
+// What the commands of the talvane tool share: the context they run in,
+// their exit statuses, and the parts of their arguments' reading that
+// several have in common. Each command is declared in its own file
+// (cli/command.h says what a declaration holds) and listed in
+// cli/command_table.h.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +14,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/help_text.h"
+#include "cli/command_table.h"
 #include "platform/file_layer.h"
 #include "platform/load_status.h"
 #include "report/diagnostics.h"
@@ -27,54 +31,25 @@ struct Context {
   Output& out;
   Output& err;
   talvane::FileLayer& files;
-  std::FILE* in = nullptr;  // standard input, for a FILE given as "-"; null: none
+  std::FILE* in = nullptr;           // standard input, for a FILE given as "-"; null: none
+  const Command* command = nullptr;  // the command that runs, whose synopsis a usage error shows
 };
 
-// What a command's arguments may be.
-struct CommandSpec {
-  std::string_view synopsis;
-  std::span<const KnownOption> options;
-  std::span<const std::string_view> positionals;  // their names, in order: "FILE", "SECTION"
-  bool last_repeats = false;                      // FILE...: the last one may come any number of times (once at least)
-};
+// The index among the values that the command's --format takes of the one
+// given (0 without one), or nothing after a usage error reported.
+std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parsed);
 
-// The preamble of every command: parses `args` by `command`. On a usage error
-// it reports it and returns nothing; the command then exits with
+// What check's and compare's options (--strict, --quiet, --format
+// text|json) ask of their diagnostics; nothing after a usage error
+// reported.
+std::optional<Diagnostics> ParseDiagnostics(Context& context, const ParsedArgs& parsed);
+
+// "talvane: missing ID (usage: SYNOPSIS)" on stderr, one line, with the
+// synopsis of the command that runs (of the tool before one does); returns
 // kExitFailure.
-std::optional<ParsedArgs> ParseCommand(Context& context, const CommandSpec& command,
-                                       const std::vector<std::string>& args);
-
-// The index in `names` of the value given for --format (0 without one), or
-// nothing after a usage error reported.
-std::optional<std::size_t> ParseFormat(Context& context, const ParsedArgs& parsed, std::string_view synopsis,
-                                       std::span<const std::string_view> names);
-
-// The preamble of check and compare, which share their options (--strict,
-// --quiet, --format text|json), and take `own_options` besides: the
-// arguments, and the diagnostics those options ask for. Nothing after a
-// usage error reported.
-struct ReportCommand {
-  ParsedArgs args;
-  Diagnostics diagnostics;
-};
-std::optional<ReportCommand> ParseReportCommand(Context& context, std::string_view synopsis,
-                                                std::span<const std::string_view> positionals,
-                                                const std::vector<std::string>& args,
-                                                std::span<const KnownOption> own_options = {});
-
-// "talvane: missing ID (usage: ...)" on stderr, one line; returns
-// kExitFailure.
-int ReportUsageError(Context& context, std::string_view problem, std::string_view synopsis);
+int ReportUsageError(Context& context, std::string_view problem);
 
 // "talvane: cannot load 'FILE': no such file" on stderr; returns kExitFailure.
 int ReportLoadFailure(Context& context, std::string_view path, talvane::LoadStatus status);
-
-// Each takes the arguments after its name.
-int RunGet(Context& context, const std::vector<std::string>& args);
-int RunDump(Context& context, const std::vector<std::string>& args);
-int RunCheck(Context& context, const std::vector<std::string>& args);
-int RunCompare(Context& context, const std::vector<std::string>& args);
-int RunExport(Context& context, const std::vector<std::string>& args);
-int RunImport(Context& context, const std::vector<std::string>& args);
 
 }  // namespace talvane_cli

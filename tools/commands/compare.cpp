@@ -31,7 +31,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "commands/commands.h"
@@ -49,11 +48,51 @@
 namespace talvane_cli {
 namespace {
 
-using talvane::StringTable;
+constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
+constexpr std::array<Option, 4> kOptions{{
+    {.name = "strict", .help = "notes fail the comparison too."},
+    {.name = "quiet", .help = "print only the summary of each translation."},
+    {.name = "format", .value = "text|json", .help = "as for check."},
+    {.name = "printf",
+     .value = "msvc|posix",
+     .help = "the host's printf, which says what a directive is: msvc (the default), Microsoft's runtime, which knows "
+             "%I64d (long long), %I32d (int), %Id (the size of a pointer), %hs, %ls, %ws, %S (narrow and wide "
+             "strings), %hc, %lc, %wc, %C, and refuses %n; posix, C99 with numbered values (%1$s), the ' flag and "
+             "%S, %C (wide), and none of Microsoft's."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane compare en.txt de.txt fr.txt",
+     "Reports, for each translation, the entries it lacks or adds and the texts whose placeholders differ from "
+     "en.txt."},
+}};
 
-// compare's own options, beside those it shares with check.
-constexpr std::array<KnownOption, 1> kOptions{{{"printf", true}}};
-constexpr std::array<std::string_view, 2> kDialects{"msvc", "posix"};
+}  // namespace
+
+int RunCompare(Context& context, const ParsedArgs& parsed);
+
+const Command kCompareCommand{
+    .name = "compare",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Compare each TRANSLATION with BASE, entry by entry as the library matches them: entries of BASE that a "
+        "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ "
+        "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
+        "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
+        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. "
+        "Where BASE's text is a format (it has a placeholder or %%), a % that begins no directive the host's printf "
+        "knows (one at the end, %zé, %!) is an error in the translation, as the runtime misreads it, and a warning in "
+        "BASE, at its column. A header of the translation that is not read as one comes with a note, when it makes "
+        "entries missing. "
+        "Remarks with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
+    .exit_status = "0 no warnings, 1 errors or warnings (or notes with --strict), 2 a file could not be loaded.",
+    .examples = kExamples,
+    .run = RunCompare,
+};
+
+namespace {
+
+using talvane::StringTable;
 
 // An entry that the table kept, where it was written.
 struct EntryPlace {
@@ -83,9 +122,9 @@ struct Place {
 // One file, loaded, with the places of its entries in file order.
 struct LoadedFile {
   StringTable table;
-  std::vector<std::string> headers;                  // every header's name as written, in file order
-  std::vector<EntryPlace> entries;                   // those the table keeps, remarks left out
-  std::unordered_set<KeyCode, KeyCodeHash> remarks;  // keys the table gives a remark for
+  std::vector<std::string> headers;  // every header's name as written, in file order
+  std::vector<EntryPlace> entries;   // those the table keeps, remarks left out
+  KeySet remarks;                    // keys the table gives a remark for
   std::optional<Utf16> utf16;
   std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
   Utf8Survey encoding;                       // of the whole file
@@ -94,7 +133,7 @@ struct LoadedFile {
 
   // Whether a program asking for (section, id) gets an entry that counts.
   bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
-    return section && table.Contains(*section, id) && remarks.count(CodeOf(*section, id)) == 0;
+    return section && table.Contains(*section, id) && !remarks.contains(CodeOf(*section, id));
   }
   std::string_view TextOf(const EntryPlace& place) const { return *table.FindText(place.section, place.id); }
 };
@@ -145,23 +184,23 @@ class PlaceSink {
     const std::string_view rest = line.text.substr(start);
     std::size_t mark = 0;
     std::string_view why;
-    if (talvane::StartsWithByteOrderMark(rest)) {
-      mark = talvane::kUtf8ByteOrderMark.size();
+    if (StartsWithByteOrderMark(rest)) {
+      mark = kUtf8ByteOrderMark.size();
       why = "a UTF-8 byte-order mark before it";
     } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
       mark = 2;
       why = "a UTF-16 byte-order mark before it";
     }
     if (mark != 0) {
-      if (const auto name = talvane::HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
+      if (const auto name = HeaderNameOf(rest.substr(mark))) KeepHiddenHeader(line, start, *name, why);
       return;
     }
-    const talvane::HeaderLookalike look = talvane::ExplainNonHeader(line.text);
+    const HeaderLookalike look = ExplainNonHeader(line.text);
     switch (look.miss) {
-      case talvane::HeaderMiss::kNone: return;
-      case talvane::HeaderMiss::kWhiteSpaceBeforeBracket: why = "white space before '['"; break;
-      case talvane::HeaderMiss::kTextAfterBracket: why = "text after ']'"; break;
-      case talvane::HeaderMiss::kNoClosingBracket: why = "no ']' at its end"; break;
+      case HeaderMiss::kNone: return;
+      case HeaderMiss::kWhiteSpaceBeforeBracket: why = "white space before '['"; break;
+      case HeaderMiss::kTextAfterBracket: why = "text after ']'"; break;
+      case HeaderMiss::kNoClosingBracket: why = "no ']' at its end"; break;
     }
     // The name it was meant to have: what the brackets hold, or all after "[".
     const std::size_t open = line.text.find('[');
@@ -236,8 +275,8 @@ void WriteEntryName(Output& out, const LoadedFile& file, const EntryPlace& place
   out << "] " << place.id;
 }
 
-EntryKey KeyOf(const LoadedFile& file, const EntryPlace& place) {
-  return EntryKey{file.headers[place.header], place.id};
+ReportedEntry ReportedEntryOf(const LoadedFile& file, const EntryPlace& place) {
+  return ReportedEntry{file.headers[place.header], place.id};
 }
 
 // 'NAME', a file name in a message.
@@ -258,7 +297,7 @@ void ReportEncodings(const LoadedFile& b, std::string_view base_name, const Load
   const bool translation_utf8 = IsUtf8(t);
   if (!(IsUtf8(b) && t.encoding.invalid) && !(b.encoding.invalid && translation_utf8)) return;
   const Place place = (translation_utf8 ? t.first_non_ascii : t.first_not_utf8).value_or(Place{});
-  diagnostics.Report(name, place.line, place.column, Severity::kWarning, "encoding-differs", [&](Output& out) {
+  diagnostics.Report(name, place.line, place.column, Code::kEncodingDiffers, [&](Output& out) {
     out << (translation_utf8 ? "the translation is UTF-8, but the base "
                              : "the translation is not UTF-8, but the base ");
     WriteQuotedName(out, base_name);
@@ -283,8 +322,8 @@ bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, Pri
     if (!values.format) continue;
     for (const BrokenDirective& broken : values.broken) {
       any = true;
-      diagnostics.Report(base_name, place.line, place.text_column + broken.offset, Severity::kWarning,
-                         "base-placeholder-invalid", KeyOf(b, place), [&](Output& out) {
+      diagnostics.Report(base_name, place.line, place.text_column + broken.offset, Code::kBasePlaceholderInvalid,
+                         ReportedEntryOf(b, place), [&](Output& out) {
                            WriteEntryName(out, b, place);
                            WriteBrokenDirective(out << ": ", broken);
                          });
@@ -313,11 +352,10 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
       continue;
     }
     ++missing_by_section[place.section];
-    diagnostics.Report(base_name, place.line, 1, Severity::kWarning, "missing-entry", KeyOf(b, place),
-                       [&](Output& out) {
-                         WriteEntryName(out << "entry ", b, place);
-                         WriteQuotedName(out << " is missing in ", name);
-                       });
+    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, ReportedEntryOf(b, place), [&](Output& out) {
+      WriteEntryName(out << "entry ", b, place);
+      WriteQuotedName(out << " is missing in ", name);
+    });
   }
   // Why many are missing at once: a header of the translation that the
   // walk did not read, for a section of the base that lacks entries. One
@@ -327,7 +365,7 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     if (!section || missing_by_section[*section] == 0) continue;
     const std::size_t missing = missing_by_section[*section];
     missing_by_section[*section] = 0;
-    diagnostics.Report(name, hidden.line, hidden.column, Severity::kNote, "header-not-read", [&](Output& out) {
+    diagnostics.Report(name, hidden.line, hidden.column, Code::kHeaderNotRead, [&](Output& out) {
       out << "'[";
       WriteShort(out, hidden.name);
       out << "]' is not read as a section header (" << hidden.why << "); that may be why ";
@@ -343,7 +381,7 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
-      diagnostics.Report(name, place.line, 1, Severity::kWarning, "obsolete-entry", KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, ReportedEntryOf(t, place), [&](Output& out) {
         WriteEntryName(out << "entry ", t, place);
         WriteQuotedName(out << " is not in the base ", base_name);
         out << " (obsolete, or a mistyped section or id)";
@@ -354,7 +392,7 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     const std::string_view want = *b.table.FindText(*section, place.id);
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
-      diagnostics.Report(name, place.line, place.text_column, Severity::kWarning, "empty-text", KeyOf(t, place),
+      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t, place),
                          [&](Output& out) {
                            WriteEntryName(out << "entry ", t, place);
                            WriteQuoted(out << " has an empty text; the base has ", want);
@@ -363,14 +401,13 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have, dialect)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      const Severity severity = problem.code == "placeholder-invalid" ? Severity::kError : Severity::kWarning;
-      diagnostics.Report(name, place.line, column, severity, problem.code, KeyOf(t, place), [&](Output& out) {
+      diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t, place), [&](Output& out) {
         WriteEntryName(out, t, place);
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
     if (!have.empty() && have == want) {
-      diagnostics.Report(name, place.line, place.text_column, Severity::kNote, "same-as-base", KeyOf(t, place),
+      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t, place),
                          [&](Output& out) {
                            WriteEntryName(out, t, place);
                            WriteQuoted(out << ": text is the same as the base's, ", have);
@@ -390,19 +427,17 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
 
 }  // namespace
 
-int RunCompare(Context& context, const std::vector<std::string>& args) {
-  static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "TRANSLATION"};
-  auto command = ParseReportCommand(context, kCompareSynopsis, kPositionals, args, kOptions);
-  if (!command) return kExitFailure;
+int RunCompare(Context& context, const ParsedArgs& parsed) {
+  auto report = ParseDiagnostics(context, parsed);
+  if (!report) return kExitFailure;
   auto dialect = PrintfDialect::kMsvc;
-  if (const auto name = command->args.Value("printf")) {
-    const auto* const known = std::find(kDialects.begin(), kDialects.end(), *name);
-    if (known == kDialects.end())
-      return ReportUsageError(context, "unknown printf dialect '" + *name + "'", kCompareSynopsis);
-    dialect = known == kDialects.begin() ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
+  if (const auto name = parsed.Value("printf")) {
+    const auto index = ChoiceOf(*context.command->FindOption("printf"), *name);
+    if (!index) return ReportUsageError(context, "unknown printf dialect '" + *name + "'");
+    dialect = *index == 0 ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
   }
-  const std::vector<std::string>& files = command->args.positionals;
-  Diagnostics& diagnostics = command->diagnostics;
+  const std::vector<std::string>& files = parsed.positionals;
+  Diagnostics& diagnostics = *report;
 
   FileSource base_source(files[0], context.files, context.in);
   LoadedFile base;
@@ -413,8 +448,7 @@ int RunCompare(Context& context, const std::vector<std::string>& args) {
   // once instead.
   const auto unreadable = [&](FileSource& source, const LoadedFile& file) {
     if (!file.utf16) return false;
-    diagnostics.Report(source.name(), 1, 1, Severity::kWarning, "utf16-file",
-                       [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
+    diagnostics.Report(source.name(), 1, 1, Code::kUtf16File, [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
     diagnostics.Summary(source.name(), [](Output& out) { out << "; not compared"; });
     return true;
   };

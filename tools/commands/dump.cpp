@@ -31,7 +31,38 @@ namespace {
 
 enum class DumpFormat { kText, kTsv, kJson };
 
-constexpr std::array<KnownOption, 1> kOptions{{{"format", true}}};
+constexpr std::array<Positional, 1> kPositionals{{{.name = "FILE"}}};
+constexpr std::array<Option, 1> kOptions{{
+    {.name = "format",
+     .value = "text|tsv|json",
+     .help = "text (the default): LINE: [SECTION] ID=\"TEXT\"; tsv: a header row, then LINE, SECTION, ID and TEXT "
+             "separated by tabs; json: an array of objects with the members line, section, id and text."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane dump --format tsv resources.txt",
+     "Lists every entry the library keeps, one a line, with the line it came from."},
+}};
+
+}  // namespace
+
+int RunDump(Context& context, const ParsedArgs& parsed);
+
+const Command kDumpCommand{
+    .name = "dump",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "List every entry of the table in file order: its line, the section as written, the id and the text. Valid "
+        "UTF-8 passes through; backslashes, control bytes and bytes that are not UTF-8 are escaped (\\xHH; in JSON, "
+        "control bytes as \\u00HH, and a text or section with bytes that are not UTF-8 has them as U+FFFD and comes "
+        "with text_hex or section_hex, its exact bytes in hexadecimal). FILE - reads standard input. Should the load "
+        "fail part way (memory running out), the entries printed stay, JSON is closed, and the status is 2.",
+    .exit_status = "0, or 2 when the file could not be loaded.",
+    .examples = kExamples,
+    .run = RunDump,
+};
+
+namespace {
 
 // Writes entries one by one in one of the formats:
 //   text  3: [Menu] 1="Open"
@@ -132,14 +163,10 @@ class DumpSink {
 
 }  // namespace
 
-int RunDump(Context& context, const std::vector<std::string>& args) {
-  static constexpr std::array<std::string_view, 1> kPositionals{"FILE"};
-  static constexpr std::array<std::string_view, 3> kFormats{"text", "tsv", "json"};
-  const auto parsed = ParseCommand(context, {kDumpSynopsis, kOptions, kPositionals}, args);
-  if (!parsed) return kExitFailure;
-  const auto format = ParseFormat(context, *parsed, kDumpSynopsis, kFormats);
+int RunDump(Context& context, const ParsedArgs& parsed) {
+  const auto format = ParseFormat(context, parsed);
   if (!format) return kExitFailure;
-  const std::string& path = parsed->positionals[0];
+  const std::string& path = parsed.positionals[0];
 
   EntryWriter writer(context.out, static_cast<DumpFormat>(*format));
   FileSource source(path, context.files, context.in);

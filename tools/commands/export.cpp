@@ -30,12 +30,62 @@
 namespace talvane_cli {
 namespace {
 
-constexpr std::array<KnownOption, 6> kOptions{{{"output", true},
-                                               {"format", true},
-                                               {"language", true},
-                                               {"source-language", true},
-                                               {"previous", true},
-                                               {"encoding", true}}};
+constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .optional = true}}};
+constexpr std::array<Option, 6> kOptions{{
+    {.name = "output",
+     .alias = 'o',
+     .value = "OUT",
+     .help = "write to OUT (through a temporary file beside it, renamed over it) instead of standard output."},
+    {.name = "format",
+     .value = "po|xliff",
+     .help = "PO (gettext) or XLIFF 1.2; without it, from OUT's extension (.po, .pot, .xlf, .xliff), else PO."},
+    {.name = "language",
+     .value = "LL",
+     .help = "the translation's language, for the PO header's Language and XLIFF's target-language; without it, "
+             "from a TRANSLATION named like fr.txt or app.de.txt (none for a template)."},
+    {.name = "source-language", .value = "LL", .help = "XLIFF's source-language (en without it)."},
+    {.name = "previous",
+     .value = "OLD_BASE",
+     .help = "an earlier BASE: a unit whose base text changed since is marked fuzzy, with the old text as #| msgid "
+             "(XLIFF: state needs-review-translation)."},
+    {.name = "encoding",
+     .value = "ENC",
+     .help = "the encoding of the resource files, such as CP1252, CP1250, CP1251 or CP932 (UTF-8 without it); a "
+             "byte that is no character in it is an error at FILE:LINE:COLUMN."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane export en.txt de.txt -o de.po",
+     "Writes a PO file for a translator's tool (Poedit, Weblate): one unit an entry of en.txt, each carrying the "
+     "text of de.txt under the same section and id, if it has one."},
+}};
+
+}  // namespace
+
+int RunExport(Context& context, const ParsedArgs& parsed);
+
+const Command kExportCommand{
+    .name = "export",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Write a translation file (PO, or XLIFF 1.2) with one unit for each entry a program gets from BASE, in file "
+        "order: later duplicates, entries before the first header and lines hidden by a byte-order mark have none. "
+        "Without TRANSLATION it is a template; with it, each unit carries the translation's text for the same key, "
+        "matched as the library matches (section names folded for ASCII letters only), a unit it lacks is "
+        "untranslated, and its entries that BASE lacks follow as obsolete units (#~ in PO). A PO unit is msgctxt "
+        "\"[Section]ID\" (the section as written, the id in decimal), the base text as msgid, #: BASE:LINE, the prose "
+        "lines right above the entry as #. notes, and #, c-format where the text is a format as compare reads it by "
+        "default (a placeholder, Microsoft's included, or %%). Dates in the header are the template's placeholders, so "
+        "the output depends only on the input. An empty translation "
+        "cannot be told from none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: "
+        "a text with one is refused for XLIFF.",
+    .exit_status =
+        "0, or 2 when a file could not be loaded or holds what the format cannot carry (nothing is written).",
+    .examples = kExamples,
+    .run = RunExport,
+};
+
+namespace {
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -43,46 +93,38 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-int RunExport(Context& context, const std::vector<std::string>& raw_args) {
-  static constexpr std::array<std::string_view, 1> kPositionals{"BASE"};
-  static constexpr std::array<std::string_view, 2> kFormats{"po", "xliff"};
-  const auto parsed =
-      ParseCommand(context, {kExportSynopsis, kOptions, kPositionals, true}, WithLongOutputOption(raw_args));
-  if (!parsed) return kExitFailure;
-  if (parsed->positionals.size() > 2) {
-    return ReportUsageError(context, "unexpected argument '" + parsed->positionals[2] + "'", kExportSynopsis);
-  }
-  const auto output = parsed->Value("output");
+int RunExport(Context& context, const ParsedArgs& parsed) {
+  const auto output = parsed.Value("output");
   bool xliff = false;
-  if (parsed->Has("format")) {
-    const auto format = ParseFormat(context, *parsed, kExportSynopsis, kFormats);
+  if (parsed.Has("format")) {
+    const auto format = ParseFormat(context, parsed);
     if (!format) return kExitFailure;
     xliff = *format == 1;
   } else if (output) {
     xliff = EndsWith(*output, ".xlf") || EndsWith(*output, ".xliff");
   }
-  const auto encoding = ParseEncoding(context, *parsed, kExportSynopsis);
+  const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  const auto previous_base = parsed->Value("previous");
-  const std::string* translation_name = parsed->positionals.size() == 2 ? &parsed->positionals[1] : nullptr;
+  const auto previous_base = parsed.Value("previous");
+  const std::string* translation_name = parsed.positionals.size() == 2 ? &parsed.positionals[1] : nullptr;
   const std::string* previous_name = previous_base ? &*previous_base : nullptr;
-  if (RefuseOutputOverInput(context, output, {&parsed->positionals[0], translation_name, previous_name}))
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), translation_name, previous_name}))
     return kExitFailure;
 
-  FileSource base_source(parsed->positionals[0], context.files, context.in);
+  FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
   if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
 
   std::unique_ptr<FileSource> translation_source;
   std::unique_ptr<ResourceFile> translation;
-  if (parsed->positionals.size() == 2) {
-    translation_source = std::make_unique<FileSource>(parsed->positionals[1], context.files, context.in);
+  if (parsed.positionals.size() == 2) {
+    translation_source = std::make_unique<FileSource>(parsed.positionals[1], context.files, context.in);
     translation = std::make_unique<ResourceFile>();
     if (!LoadInEncoding(context, *translation_source, *encoding, translation.get())) return kExitFailure;
   }
   std::unique_ptr<FileSource> old_source;
   std::unique_ptr<ResourceFile> old_base;
-  if (const auto previous = parsed->Value("previous")) {
+  if (const auto previous = parsed.Value("previous")) {
     old_source = std::make_unique<FileSource>(*previous, context.files, context.in);
     old_base = std::make_unique<ResourceFile>();
     if (!LoadInEncoding(context, *old_source, *encoding, old_base.get())) return kExitFailure;
@@ -91,12 +133,12 @@ int RunExport(Context& context, const std::vector<std::string>& raw_args) {
   TranslationHeader header;
   header.original = std::string(base_source.name());
   header.template_only = translation == nullptr;
-  if (const auto language = parsed->Value("language")) {
+  if (const auto language = parsed.Value("language")) {
     header.language = *language;
   } else if (translation_source) {
     header.language = LanguageOfFileName(translation_source->argument());
   }
-  header.source_language = parsed->Value("source-language").value_or("en");
+  header.source_language = parsed.Value("source-language").value_or("en");
   header.generator = "talvane " TALVANE_VERSION_TEXT;
 
   // Each unit is made, checked and written in turn, into memory: nothing

@@ -18,13 +18,47 @@
 #include "commands/commands.h"
 #include "loader/loader.h"
 #include "report/escape.h"
+#include "report/message.h"
 #include "resource/file_source.h"
 #include "table/string_table.h"
 
 namespace talvane_cli {
 namespace {
 
-constexpr std::array<KnownOption, 2> kOptions{{{"default", true}, {"capacity", true}}};
+constexpr std::array<Positional, 3> kPositionals{{{.name = "FILE"}, {.name = "SECTION"}, {.name = "ID"}}};
+constexpr std::array<Option, 2> kOptions{{
+    {.name = "default", .value = "TEXT", .help = "what a missing entry gives (printed, then exit 1)."},
+    {.name = "capacity",
+     .value = "N",
+     .help = "the host's buffer size in bytes, terminator included, so at most N-1 bytes are printed (no limit "
+             "without it)."},
+}};
+constexpr std::array<Example, 2> kExamples{{
+    {"talvane get resources.txt Messages 10",
+     "Prints the text of id 10 in the section [Messages], Are you sure? (y/n), and exits with 0."},
+    {"talvane get resources.txt menu 99 --default \"(none)\"",
+     "Section names match without regard to case; the file has no id 99 there, so this prints (none), as a host "
+     "that passed that default would get it, and exits with 1."},
+}};
+
+}  // namespace
+
+int RunGet(Context& context, const ParsedArgs& parsed);
+
+const Command kGetCommand{
+    .name = "get",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Print the text that GetResourceString gives for SECTION and ID, and a newline. A missing entry "
+        "prints nothing on standard output (or the default) and says so on standard error. FILE - reads "
+        "standard input.",
+    .exit_status = "0 found, 1 not found, 2 the file could not be loaded.",
+    .examples = kExamples,
+    .run = RunGet,
+};
+
+namespace {
 
 // What the copy rule leaves in a buffer of `capacity` bytes, up to its
 // terminator. The copy writes at most text.size() + 1 bytes, so a buffer of
@@ -42,26 +76,21 @@ std::string CopiedText(std::string_view text, std::optional<std::uint32_t> capac
 
 }  // namespace
 
-int RunGet(Context& context, const std::vector<std::string>& args) {
-  static constexpr std::array<std::string_view, 3> kPositionals{"FILE", "SECTION", "ID"};
-  const auto parsed = ParseCommand(context, {kGetSynopsis, kOptions, kPositionals}, args);
-  if (!parsed) return kExitFailure;
-  const std::string& path = parsed->positionals[0];
-  const std::string& section = parsed->positionals[1];
-  const std::optional<std::uint32_t> id = ParseUint32(parsed->positionals[2]);
+int RunGet(Context& context, const ParsedArgs& parsed) {
+  const std::string& path = parsed.positionals[0];
+  const std::string& section = parsed.positionals[1];
+  const std::optional<std::uint32_t> id = ParseUint32(parsed.positionals[2]);
   if (!id) {
-    return ReportUsageError(context, "ID must be a number from 0 to 4294967295, not '" + parsed->positionals[2] + "'",
-                            kGetSynopsis);
+    return ReportUsageError(context, "ID must be a number from 0 to 4294967295, not '" + parsed.positionals[2] + "'");
   }
   std::optional<std::uint32_t> capacity;
-  if (const auto text = parsed->Value("capacity")) {
+  if (const auto text = parsed.Value("capacity")) {
     capacity = ParseUint32(*text);
     if (!capacity) {
-      return ReportUsageError(context, "--capacity must be a number from 0 to 4294967295, not '" + *text + "'",
-                              kGetSynopsis);
+      return ReportUsageError(context, "--capacity must be a number from 0 to 4294967295, not '" + *text + "'");
     }
   }
-  const std::optional<std::string> default_text = parsed->Value("default");
+  const std::optional<std::string> default_text = parsed.Value("default");
 
   // The one load path, from the file's bytes, so that "-" reads standard
   // input as check and compare do.
@@ -75,7 +104,7 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
       status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
-  if (const auto text = talvane::FindForHost(*table, section.c_str(), *id)) {
+  if (const auto* const text = talvane::FindForHost(*table, section.c_str(), *id)) {
     context.out << CopiedText(text, capacity) << '\n';
     return kExitOk;
   }
@@ -84,11 +113,11 @@ int RunGet(Context& context, const std::vector<std::string>& args) {
     context.out << CopiedText(*default_text, capacity) << '\n';
   } else {
     // Nothing on standard output could be an empty text: say it is none.
-    context.err << "talvane: no entry [";
-    WriteShort(context.err, section);
-    context.err << "] " << *id << " in '";
-    WriteFileName(context.err, source.name());
-    context.err << "'\n";
+    WriteToolMessage(context.err, [&](Output& out) {
+      WriteShort(out << "no entry [", section);
+      WriteFileName(out << "] " << *id << " in '", source.name());
+      out << '\'';
+    });
   }
   return kExitFinding;
 }

@@ -12,13 +12,16 @@
 // encoding lacks, a text that would turn its line into a header), a
 // malformed file, two units for one entry. Units that match no entry of
 // BASE are reported and left out, and make the exit status 1.
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "commands/commands.h"
 #include "commands/translation_common.h"
+#include "report/escape.h"
+#include "report/message.h"
+#include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
@@ -26,8 +29,57 @@
 namespace talvane_cli {
 namespace {
 
-constexpr std::array<KnownOption, 4> kOptions{
-    {{"output", true}, {"fuzzy", false}, {"untranslated", true}, {"encoding", true}}};
+constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "FILE", .shown = "FILE.po|FILE.xlf"}}};
+constexpr std::array<Option, 4> kOptions{{
+    {.name = "output",
+     .alias = 'o',
+     .value = "OUT",
+     .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
+    {.name = "fuzzy",
+     .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+    {.name = "untranslated",
+     .value = "base|omit",
+     .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
+             "keeps BASE's text (base, the default), or its line is left out with the dead lines of its key (omit), "
+             "so the program's default shows."},
+    {.name = "encoding",
+     .value = "ENC",
+     .help = "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC "
+             "cannot represent is refused."},
+}};
+constexpr std::array<Example, 1> kExamples{{
+    {"talvane import en.txt de.po -o de.txt",
+     "Writes de.txt laid out line for line like en.txt, each entry's text replaced by its translation from de.po; "
+     "an existing de.txt is replaced only once the whole file is written."},
+}};
+
+}  // namespace
+
+int RunImport(Context& context, const ParsedArgs& parsed);
+
+const Command kImportCommand{
+    .name = "import",
+    .positionals = kPositionals,
+    .options = kOptions,
+    .description =
+        "Write BASE again, every line as it is (headers, notes, blank lines, dead lines, line ends, ids as written), "
+        "except that each live entry's text (the bytes after its first '=') becomes its unit's translation. Units "
+        "are matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units "
+        "that match no entry of BASE are reported on standard error with their line, and not written. PO is read as "
+        "gettext reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, "
+        "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
+        "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
+        "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
+        "a NUL is refused at FILE:LINE.",
+    .exit_status =
+        "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file "
+        "that could not be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold "
+        "(nothing is written, and an existing OUT is left as it was).",
+    .examples = kExamples,
+    .run = RunImport,
+};
+
+namespace {
 
 // A unit of either format, as the import needs it.
 struct ImportUnit {
@@ -61,29 +113,25 @@ std::string_view Describe(char c) {
 
 }  // namespace
 
-int RunImport(Context& context, const std::vector<std::string>& raw_args) {
-  static constexpr std::array<std::string_view, 2> kPositionals{"BASE", "FILE"};
-  const auto parsed = ParseCommand(context, {kImportSynopsis, kOptions, kPositionals}, WithLongOutputOption(raw_args));
-  if (!parsed) return kExitFailure;
-  const auto output = parsed->Value("output");
-  const bool take_fuzzy = parsed->Has("fuzzy");
+int RunImport(Context& context, const ParsedArgs& parsed) {
+  const auto output = parsed.Value("output");
+  const bool take_fuzzy = parsed.Has("fuzzy");
   bool omit = false;
-  if (const auto untranslated = parsed->Value("untranslated")) {
+  if (const auto untranslated = parsed.Value("untranslated")) {
     if (*untranslated != "base" && *untranslated != "omit") {
-      return ReportUsageError(context, "--untranslated takes 'base' or 'omit', not '" + *untranslated + "'",
-                              kImportSynopsis);
+      return ReportUsageError(context, "--untranslated takes 'base' or 'omit', not '" + *untranslated + "'");
     }
     omit = *untranslated == "omit";
   }
-  const auto encoding = ParseEncoding(context, *parsed, kImportSynopsis);
+  const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  if (RefuseOutputOverInput(context, output, {&parsed->positionals[0], &parsed->positionals[1]})) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), &parsed.positionals[1]})) return kExitFailure;
 
-  FileSource base_source(parsed->positionals[0], context.files, context.in);
+  FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
   if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
 
-  FileSource unit_source(parsed->positionals[1], context.files, context.in);
+  FileSource unit_source(parsed.positionals[1], context.files, context.in);
   const std::string_view file_name = unit_source.name();
   std::string document;
   {
@@ -134,34 +182,57 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
 
   // Each unit to its entry; the translations in the file's encoding.
   int status = kExitOk;
-  std::unordered_map<std::size_t, std::string> texts;         // by index in base->entries
-  std::unordered_map<std::size_t, std::uint64_t> unit_lines;  // the same: the line of its unit
-  std::unordered_set<KeyCode> omitted;
+  // By index in base->entries: the translated text, the line of its unit.
+  constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
+  std::vector<std::optional<std::string>> texts(base->entries.size());
+  std::vector<std::uint64_t> unit_lines(base->entries.size(), kNoUnit);
+  KeySet omitted;
+  // A section name that the encoding spells otherwise than the base does
+  // (CP932 has two spellings of some characters) is found by the name the
+  // export gave it, its UTF-8 form: (that form, the base's bytes), sorted,
+  // so that no hash of names a file chose is kept.
+  std::vector<std::pair<std::string, std::string_view>> respelt;
+  if (!encoding->is_utf8()) {
+    const std::string* last = nullptr;
+    for (const ResourceEntry& entry : base->entries) {
+      if (last != nullptr && *last == entry.section) continue;
+      last = &entry.section;
+      std::string utf8 = encoding->ToUtf8(entry.section);
+      std::string again;
+      if (encoding->Encode(utf8, &again) || again != entry.section)
+        respelt.emplace_back(std::move(utf8), entry.section);
+    }
+    std::sort(respelt.begin(), respelt.end());
+  }
   for (const ImportUnit& unit : units) {
     const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = nullptr;
     if (name) {
+      const auto it =
+          std::lower_bound(respelt.begin(), respelt.end(), name->section,
+                           [](const auto& known, const std::string& wanted) { return known.first < wanted; });
+      if (it != respelt.end() && it->first == name->section) entry = base->Find(it->second, name->id);
       std::string section;
-      if (!encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
+      if (entry == nullptr && !encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
     }
     if (entry == nullptr) {
-      context.err << file_name << ':' << unit.line << ": warning: ";
-      if (unit.context) {
-        context.err << "unit '" << *unit.context << "' matches no entry of '" << base_source.name()
-                    << "'; it is not imported\n";
-      } else {
-        context.err << "a unit without a context (msgctxt or resname such as [Menu]1) matches no entry of '"
-                    << base_source.name() << "'; it is not imported\n";
-      }
+      const std::string what = unit.context ? "unit '" + *unit.context + "'"
+                                            : "a unit without a context (msgctxt or resname such as [Menu]1)";
+      StringOutput message;
+      message << what << " matches no entry of '";
+      WriteFileName(message, base_source.name());
+      message << "'; it is not imported";
+      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
       status = kExitFinding;
       continue;
     }
-    const std::size_t index = static_cast<std::size_t>(entry - base->entries.data());
-    if (const auto [it, added] = unit_lines.emplace(index, unit.line); !added) {
+    const auto index = static_cast<std::size_t>(entry - base->entries.data());
+    if (unit_lines[index] != kNoUnit) {
       return ReportFileError(
           context, file_name, unit.line, 0,
-          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(it->second) + ")");
+          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
     }
+    unit_lines[index] = unit.line;
     if (!unit.translated) {
       if (omit) omitted.insert(entry->key);
       continue;
@@ -182,12 +253,12 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
     // become a header.
     const ResourceLine& line = base->LineOf(*entry);
     const std::string changed = base->bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (talvane::HeaderNameOf(changed)) {
+    if (HeaderNameOf(changed)) {
       return ReportFileError(context, file_name, unit.text_line, 0,
                              "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
                                  " of '" + std::string(base_source.name()) + "' into a section header");
     }
-    texts.emplace(index, std::move(bytes));
+    texts[index] = std::move(bytes);
   }
 
   // BASE again, line by line: the live entries' texts replaced, omitted
@@ -199,14 +270,13 @@ int RunImport(Context& context, const std::vector<std::string>& raw_args) {
   std::size_t entry_index = 0;
   for (const ResourceLine& line : base->lines) {
     const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && omitted.count(line.key) != 0) {
+    if (entry_line && !omitted.empty() && omitted.contains(line.key)) {
       result.append(bytes.substr(copied, line.begin - copied));
       copied = line.end + LineEndLength(bytes, line.end);
     } else if (line.role == LineRole::kLiveEntry) {
-      const auto text = texts.find(entry_index);
-      if (text != texts.end()) {
+      if (const std::optional<std::string>& text = texts[entry_index]) {
         result.append(bytes.substr(copied, line.text_begin - copied));
-        result.append(text->second);
+        result.append(*text);
         copied = line.end;
       }
     }

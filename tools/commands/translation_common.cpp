@@ -3,26 +3,17 @@
 #include <algorithm>
 
 #include "report/escape.h"
+#include "report/message.h"
 #include "system/replace_file.h"
 #include "text/utf16.h"
 
 namespace talvane_cli {
 
-std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& args) {
-  std::vector<std::string> result;
-  bool ended = false;
-  for (const std::string& arg : args) {
-    if (arg == "--") ended = true;
-    result.push_back(!ended && arg == "-o" ? "--output" : arg);
-  }
-  return result;
-}
-
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis) {
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed) {
   const auto name = parsed.Value("encoding");
   if (!name) return ResourceEncoding();
   auto encoding = ResourceEncoding::Open(*name);
-  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'", synopsis);
+  if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'");
   return encoding;
 }
 
@@ -30,6 +21,40 @@ std::string HexByte(unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
 }
+
+namespace {
+
+// The format cuts a line at bytes ("[", "]", "=") that a multi-byte or
+// stateful encoding may also use inside a character (CP932 and GB18030 as
+// a second byte, ISO-2022-JP anywhere). A file whose characters all decode
+// may still have a section name or a text that, cut out, is no whole
+// characters: refused, as no translation file could name or carry it.
+// (UTF-8 and the single-byte encodings cannot be cut so.)
+bool EntriesAreWholeCharacters(Context& context, FileSource& source, const ResourceEncoding& encoding,
+                               const ResourceFile& file) {
+  if (encoding.is_utf8()) return true;
+  std::string ignored;
+  for (const ResourceEntry& entry : file.entries) {
+    if (encoding.Decode(entry.text, &ignored)) {
+      ReportFileError(context, source.name(), file.LineNumberOf(entry), file.TextColumnOf(entry),
+                      "the text after the first '=' is not whole characters of " + encoding.name() +
+                          " on its own: that '=' is a byte of a character");
+      return false;
+    }
+    if (encoding.Decode(entry.section, &ignored)) {
+      std::size_t header = entry.line_index;
+      while (header > 0 && file.lines[header].role != LineRole::kHeader) --header;
+      ReportFileError(context, source.name(), file.lines[header].number, 0,
+                      "the section name is not whole characters of " + encoding.name() +
+                          " on its own: a byte of a character is read as the header's bracket");
+      return false;
+    }
+    ignored.clear();
+  }
+  return true;
+}
+
+}  // namespace
 
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file) {
   if (const auto status = LoadResourceFile(source, file); status != talvane::LoadStatus::kOk) {
@@ -47,7 +72,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
   const std::string_view read = bytes.substr(0, bytes.find('\0'));
   std::string ignored;
   const auto bad = encoding.Decode(read, &ignored);
-  if (!bad) return true;
+  if (!bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
   const FilePosition at = PositionOf(bytes, *bad);
   const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
   if (encoding.is_utf8()) {
@@ -63,9 +88,7 @@ bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding
 
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message) {
-  context.err << file << ':' << line;
-  if (column != 0) context.err << ':' << column;
-  context.err << ": error: " << message << '\n';
+  WriteFileMessage(context.err, file, line, column, Severity::kError, message);
   return kExitFailure;
 }
 
@@ -74,11 +97,11 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
   if (!output) return false;
   for (const std::string* input : inputs) {
     if (input == nullptr || *input == "-" || !IsSameRegularFile(*output, *input)) continue;
-    context.err << "talvane: the output '";
-    WriteFileName(context.err, *output);
-    context.err << "' is the input '";
-    WriteFileName(context.err, *input);
-    context.err << "'; write to another file\n";
+    WriteToolMessage(context.err, [&](Output& out) {
+      WriteFileName(out << "the output '", *output);
+      WriteFileName(out << "' is the input '", *input);
+      out << "'; write to another file";
+    });
     return true;
   }
   return false;
@@ -90,7 +113,7 @@ int WriteResult(Context& context, const std::optional<std::string>& path, std::s
     return status;
   }
   if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    context.err << "talvane: " << *failure << '\n';
+    WriteToolMessage(context.err, *failure);
     return kExitFailure;
   }
   return status;

@@ -15,20 +15,16 @@
 
 namespace talvane_cli {
 
-// "-o OUT" as "--output OUT", which the command line's parser reads (it
-// takes "-x" for a positional), up to a "--".
-std::vector<std::string> WithLongOutputOption(const std::vector<std::string>& args);
-
 // The encoding that --encoding names (UTF-8 without it), or nothing after
 // a usage error reported.
-std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed, std::string_view synopsis);
+std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed);
 
 // Loads `path` and checks that every byte it reads (up to a NUL) is a
 // character of `encoding`. On failure reports it and returns false.
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (no column when it is 0) on standard
-// error; returns kExitFailure.
+// error, as report/message.h writes it; returns kExitFailure.
 int ReportFileError(Context& context, std::string_view file, std::uint64_t line, std::uint64_t column,
                     std::string_view message);
 

@@ -8,26 +8,23 @@ void Diagnostics::WriteCount(Output& out, std::uint64_t count, std::string_view 
   out << count << ' ' << (count == 1 ? singular : plural);
 }
 
-void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity,
-                        std::string_view code, std::optional<EntryKey> entry, std::string_view message) {
-  const std::string_view name = severity == Severity::kError     ? "error"
-                                : severity == Severity::kWarning ? "warning"
-                                                                 : "note";
+void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
+                        std::optional<ReportedEntry> entry, std::string_view message) {
+  const CodeInfo& info = InfoOf(code);
   if (format_ == DiagnosticFormat::kText) {
-    WriteFileName(out_, file);
-    out_ << ':' << line << ':' << column << ": " << name << ": " << message << '\n';
+    WriteFileMessage(out_, file, line, column, info.severity, message);
     return;
   }
   out_ << '{';
   WriteJsonMember(out_, "file", file);
-  out_ << ", \"line\": " << line << ", \"column\": " << column << ", \"severity\": \"" << name << "\", \"code\": \""
-       << code << '"';
+  out_ << ", \"line\": " << line << ", \"column\": " << column << R"(, "severity": ")" << NameOf(info.severity)
+       << R"(", "code": ")" << info.name << '"';
   if (entry) {
     out_ << ", ";
     WriteJsonMember(out_, "section", entry->section);
     out_ << ", \"id\": " << entry->id;
   }
-  out_ << ", \"message\": \"";
+  out_ << R"(, "message": ")";
   WriteEscaped(out_, message, Escaping::kJson);
   out_ << "\"}\n";
 }

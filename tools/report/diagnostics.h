@@ -12,28 +12,27 @@
 // name that is not UTF-8 has "file_hex" after "file", with its bytes, as
 // a section that is not has "section_hex".
 //
-// Codes are stable: tools match on them, not on the message, which may be
-// reworded. A message is made in a buffer first, so that either form can
-// carry it.
+// Each diagnostic has a code (report/diagnostic_codes.h), which gives its
+// severity. The text form is a file message (report/message.h). A message
+// is made in a buffer first, so that either form can carry it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "report/diagnostic_codes.h"
 #include "report/escape.h"
 #include "report/output.h"
 
 namespace talvane_cli {
 
-// An error is what breaks a program for sure (a printf directive that the
-// runtime misreads); it fails a file as a warning does.
-enum class Severity { kWarning, kNote, kError };
 enum class DiagnosticFormat { kText, kJson };
 
-// The entry that a diagnostic is about: its section's name as written, and
-// its id.
-struct EntryKey {
+// The entry that a diagnostic is about, as the file names it: its
+// section's name as written, and its id. (The library's talvane::EntryKey
+// is the key it files an entry under, the name folded.)
+struct ReportedEntry {
   std::string_view section;
   std::uint32_t id = 0;
 };
@@ -48,18 +47,18 @@ class Diagnostics {
   // Reports one diagnostic; `message(Output&)` writes its text (one line,
   // without a line end).
   template <class Message>
-  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
-              Message&& message) {
-    Report(file, line, column, severity, code, std::nullopt, message);
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Code code, Message&& message) {
+    Report(file, line, column, code, std::nullopt, message);
   }
   template <class Message>
-  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
-              std::optional<EntryKey> entry, Message&& message) {
+  void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
+              std::optional<ReportedEntry> entry, Message&& message) {
+    const Severity severity = InfoOf(code).severity;
     ++(severity == Severity::kError ? errors_ : severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_) return;
     message_.Clear();
     message(static_cast<Output&>(message_));
-    Write(file, line, column, severity, code, entry, message_.text());
+    Write(file, line, column, code, entry, message_.text());
   }
 
   std::uint64_t warnings() const noexcept { return warnings_; }
@@ -68,9 +67,9 @@ class Diagnostics {
   bool strict() const noexcept { return strict_; }
 
   // "FILE: 2 warnings, 1 note; " and `rest` (text form only), for the
-  // counts since the last summary, errors first if there were any; then
-  // counts anew. Returns whether the file failed: it had errors or
-  // warnings, or notes when strict.
+  // counts since the last summary, errors first where there were some
+  // ("FILE: 1 error, 2 warnings, ..."); then counts anew. Returns whether
+  // the file failed: it had errors or warnings, or notes when strict.
   template <class Rest>
   bool Summary(std::string_view file, Rest&& rest) {
     const bool failed = errors_ != 0 || warnings_ != 0 || (strict_ && notes_ != 0);
@@ -97,8 +96,8 @@ class Diagnostics {
   static void WriteCount(Output& out, std::uint64_t count, std::string_view singular, std::string_view plural);
 
  private:
-  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Severity severity, std::string_view code,
-             std::optional<EntryKey> entry, std::string_view message);
+  void Write(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
+             std::optional<ReportedEntry> entry, std::string_view message);
 
   Output& out_;
   DiagnosticFormat format_;

@@ -1,6 +1,8 @@
 #include "report/load_status_text.h"
 
-namespace talvane {
+namespace talvane_cli {
+
+using talvane::LoadStatus;
 
 const char* DescribeLoadStatus(LoadStatus status) noexcept {
   switch (status) {
@@ -17,4 +19,4 @@ const char* DescribeLoadStatus(LoadStatus status) noexcept {
   return "unknown error";
 }
 
-}  // namespace talvane
+}  // namespace talvane_cli

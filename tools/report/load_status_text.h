@@ -3,9 +3,9 @@
 
 #include "platform/load_status.h"
 
-namespace talvane {
+namespace talvane_cli {
 
 // A short English phrase: "no such file", "not a regular file".
-const char* DescribeLoadStatus(LoadStatus status) noexcept;
+const char* DescribeLoadStatus(talvane::LoadStatus status) noexcept;
 
-}  // namespace talvane
+}  // namespace talvane_cli

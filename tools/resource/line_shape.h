@@ -18,7 +18,11 @@
 #include "loader/id_text.h"
 #include "loader/line_walk.h"
 
-namespace talvane {
+namespace talvane_cli {
+
+using talvane::IgnoredLine;
+using talvane::IsIdSpace;
+using talvane::Line;
 
 // The line walk's sink for one line: it notes a header's name.
 struct HeaderProbe {
@@ -34,7 +38,7 @@ struct HeaderProbe {
 // line end), or nothing when the walk does not take it for a header.
 inline std::optional<std::string_view> HeaderNameOf(std::string_view line) noexcept {
   HeaderProbe probe;
-  WalkLines(line, probe);
+  talvane::WalkLines(line, probe);
   return probe.name;
 }
 
@@ -124,4 +128,4 @@ inline IdReading ClassifyIdText(std::string_view text) noexcept {
   return {};
 }
 
-}  // namespace talvane
+}  // namespace talvane_cli

@@ -12,8 +12,8 @@ namespace talvane_cli {
 // Whether an entry's id text is a remark: no digits, and ";" or "#" first
 // (after white space).
 inline bool IsRemarkIdText(std::string_view id_text) noexcept {
-  const talvane::IdReading reading = talvane::ClassifyIdText(id_text);
-  if (reading.shape != talvane::IdShape::kNoDigits) return false;
+  const IdReading reading = ClassifyIdText(id_text);
+  if (reading.shape != IdShape::kNoDigits) return false;
   const char c = id_text[reading.at];
   return c == ';' || c == '#';
 }

@@ -28,7 +28,7 @@ class LineSink {
   }
 
   void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
-    const std::size_t text_begin = static_cast<std::size_t>(text.data() - base_);
+    const auto text_begin = static_cast<std::size_t>(text.data() - base_);
     const bool live = builder_.OnEntry(line, id_text, id, text);
     const KeyCode key = CodeOf(builder_.current_section(), id);
     ResourceLine& added = Add(line, live ? LineRole::kLiveEntry : LineRole::kDeadEntry);

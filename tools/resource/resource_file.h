@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/load_status.h"
@@ -57,7 +56,7 @@ struct ResourceFile {
   std::vector<ResourceLine> lines;
   std::vector<ResourceEntry> entries;
   talvane::StringTable table;
-  std::unordered_map<KeyCode, std::size_t> by_key;  // live entries, by key
+  KeyMap<std::size_t> by_key;  // live entries, by key: the index in `entries`
 
   const ResourceLine& LineOf(const ResourceEntry& entry) const { return lines[entry.line_index]; }
   std::uint64_t LineNumberOf(const ResourceEntry& entry) const { return LineOf(entry).number; }

@@ -227,7 +227,7 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
   if (base_values.format) {
     for (const BrokenDirective& broken : translation_values.broken) {
       PlaceholderProblem problem;
-      problem.code = "placeholder-invalid";
+      problem.code = Code::kPlaceholderInvalid;
       problem.at_placeholder = true;
       problem.offset = broken.offset;
       problem.broken = broken;
@@ -236,7 +236,7 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
   }
   if (translation_values.mixed) {
     PlaceholderProblem problem;
-    problem.code = "placeholder-mixed";
+    problem.code = Code::kPlaceholderMixed;
     problem.at_placeholder = true;
     problem.offset = translation_values.mixed->offset;
     problem.translation = *translation_values.mixed;
@@ -249,6 +249,7 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
   // positions agree and as many positions are taken.
   const auto kinds = [](const std::vector<PlaceholderValue>& values) {
     std::vector<std::pair<char, std::string_view>> k;
+    k.reserve(values.size());
     for (const PlaceholderValue& v : values) k.emplace_back(v.placeholder.kind, v.placeholder.length);
     std::sort(k.begin(), k.end());
     return k;
@@ -278,15 +279,15 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
     problem.at_placeholder = h.kind != 0;
     problem.offset = h.offset;
     if (h.kind == 0) {
-      problem.code = "placeholder-missing";
+      problem.code = Code::kPlaceholderMissing;
     } else if (w.kind == 0) {
-      problem.code = "placeholder-extra";
+      problem.code = Code::kPlaceholderExtra;
     } else if (reordered) {
-      problem.code = "placeholder-order";
+      problem.code = Code::kPlaceholderOrder;
       problems.push_back(problem);
       break;  // one report says it
     } else {
-      problem.code = "placeholder-kind";
+      problem.code = Code::kPlaceholderKind;
     }
     problems.push_back(problem);
   }
@@ -294,25 +295,25 @@ std::vector<PlaceholderProblem> ComparePlaceholders(std::string_view base, std::
 }
 
 void WritePlaceholderProblem(Output& out, const PlaceholderProblem& problem) {
-  if (problem.code == "placeholder-invalid") {
+  if (problem.code == Code::kPlaceholderInvalid) {
     WriteBrokenDirective(out, problem.broken);
     return;
   }
-  if (problem.code == "placeholder-mixed") {
+  if (problem.code == Code::kPlaceholderMixed) {
     out << "placeholder ";
     WriteQuoted(out, problem.translation.spelling);
     out << (problem.translation.positional ? " is numbered, but the text's first is not"
                                            : " is not numbered, but the text's first is")
         << "; number every placeholder (%1$s, %2$d) or none";
-  } else if (problem.code == "placeholder-missing") {
+  } else if (problem.code == Code::kPlaceholderMissing) {
     out << "placeholder ";
     WriteQuoted(out, problem.base.spelling);
     out << " of the base (value " << problem.value << ") is missing";
-  } else if (problem.code == "placeholder-extra") {
+  } else if (problem.code == Code::kPlaceholderExtra) {
     out << "placeholder ";
     WriteQuoted(out, problem.translation.spelling);
     out << " (value " << problem.value << ") is not in the base, which passes no such value";
-  } else if (problem.code == "placeholder-order") {
+  } else if (problem.code == Code::kPlaceholderOrder) {
     out << "placeholders in another order: ";
     WriteQuoted(out, problem.translation.spelling);
     out << " takes value " << problem.value << ", which the base formats as ";
@@ -326,7 +327,7 @@ void WritePlaceholderProblem(Output& out, const PlaceholderProblem& problem) {
   }
   // "50 % fait" holds "% f", a placeholder with the space flag: a percent
   // sign meant as text.
-  if (problem.translation.kind != 0 && problem.code != "placeholder-mixed" &&
+  if (problem.translation.kind != 0 && problem.code != Code::kPlaceholderMixed &&
       problem.translation.spelling.find(' ') != std::string_view::npos) {
     out << "; for a percent sign, write '%%'";
   }

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/diagnostic_codes.h"
 #include "report/output.h"
 
 namespace talvane_cli {
@@ -91,12 +92,12 @@ PlaceholderValues FormatOf(std::string_view text, PrintfDialect dialect);
 
 // One way a translation's placeholders differ from the base's.
 struct PlaceholderProblem {
-  // "placeholder-invalid" (a broken directive of the translation, where
-  // the base is a format; `broken` says which), "placeholder-missing",
-  // "placeholder-extra", "placeholder-kind", "placeholder-order",
-  // "placeholder-mixed" (the translation numbers some placeholders and not
+  // kPlaceholderInvalid (a broken directive of the translation, where the
+  // base is a format; `broken` says which), kPlaceholderMissing,
+  // kPlaceholderExtra, kPlaceholderKind, kPlaceholderOrder,
+  // kPlaceholderMixed (the translation numbers some placeholders and not
   // others; `translation` is the first of the other form than its first)
-  std::string_view code;
+  Code code = Code::kPlaceholderMissing;
   bool at_placeholder = false;  // false: no placeholder of the translation is at fault (one is missing)
   std::size_t offset = 0;       // in the translation's text, when at_placeholder
   std::size_t value = 0;        // 1-based

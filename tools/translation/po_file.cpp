@@ -175,7 +175,7 @@ std::optional<PoError> ReadString(Cursor& cursor, std::string* out) {
       default: break;
     }
     if (IsOctal(e)) {
-      unsigned value = static_cast<unsigned>(e - '0');
+      auto value = static_cast<unsigned>(e - '0');
       for (int k = 0; k < 2 && !cursor.done() && IsOctal(cursor.peek()); ++k) {
         value = value * 8 + static_cast<unsigned>(cursor.line[cursor.at++] - '0');
       }

@@ -54,8 +54,8 @@ std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept {
 }
 
 void WriteXliffStart(Output& out, const TranslationHeader& header) {
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<xliff version=\"1.2\" xmlns=\"" << kXliffNamespace << "\">\n  <file";
+  out << R"(<?xml version="1.0" encoding="UTF-8"?>)" << '\n'
+      << R"(<xliff version="1.2" xmlns=")" << kXliffNamespace << "\">\n  <file";
   WriteAttribute(out, "original", header.original);
   WriteAttribute(out, "source-language", header.source_language);
   if (!header.language.empty()) WriteAttribute(out, "target-language", header.language);

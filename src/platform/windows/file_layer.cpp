@@ -8,6 +8,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cstddef>
+
 #include "platform/file_layer.h"
 
 namespace talvane {
@@ -71,6 +73,13 @@ class WindowsFileLayer final : public FileLayer {
   LoadStatus ReadAll(Handle file, char* into, std::size_t size) noexcept override {
     if (size == 0) return LoadStatus::kOk;
     if (size > MAXDWORD) return LoadStatus::kTooLarge;
+    // ReadFile into pages never touched faults each of them twice: the
+    // copy reads a page before it writes it. One write a page first (the
+    // bytes are overwritten by the read) makes it one fault a page, which
+    // saves about a third of the read's time.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < size; at += kPage) into[at] = 0;
+    into[size - 1] = 0;
     DWORD got = 0;
     if (!::ReadFile(ToWin(file), into, static_cast<DWORD>(size), &got, nullptr)) return LoadStatus::kReadError;
     return got == size ? LoadStatus::kOk : LoadStatus::kReadError;

@@ -9,10 +9,10 @@
 // rename would put a new file where they stand (as root, a new regular
 // file at /dev/null).
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -74,7 +74,7 @@ std::optional<std::string> FinalName(std::string path, int* error) {
     }
     std::string next(target.data(), static_cast<std::size_t>(length));
     const std::size_t slash = path.rfind('/');
-    if (!next.starts_with('/') && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    if (!next.starts_with('/') && slash != std::string::npos) next.insert(0, path, 0, slash + 1);
     path = std::move(next);
   }
   *error = ELOOP;

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "system/text_codec.h"
 
@@ -56,11 +57,12 @@ class IconvCodec final : public TextCodec {
 }  // namespace
 
 std::unique_ptr<TextCodec> OpenSystemTextCodec(const std::string& name) {
-  const iconv_t none = reinterpret_cast<iconv_t>(-1);
-  const iconv_t decode = iconv_open("UTF-8", name.c_str());
-  if (decode == none) return nullptr;
-  const iconv_t encode = iconv_open(name.c_str(), "UTF-8");
-  if (encode == none) {
+  // iconv_open fails with (iconv_t)-1.
+  const auto failed = [](iconv_t codec) { return reinterpret_cast<std::intptr_t>(codec) == -1; };
+  auto* const decode = iconv_open("UTF-8", name.c_str());
+  if (failed(decode)) return nullptr;
+  auto* const encode = iconv_open(name.c_str(), "UTF-8");
+  if (failed(encode)) {
     iconv_close(decode);
     return nullptr;
   }

@@ -54,7 +54,7 @@ void XMLCALL OnText(void* data, const XML_Char* text, int length) {
 bool HaveXmlReader() noexcept { return true; }
 
 std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) {
-  const XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
+  auto* const parser = XML_ParserCreateNS(nullptr, kSeparator);
   if (parser == nullptr) return XmlError{0, 0, "out of memory"};
   State state{parser, handler};
   XML_SetUserData(parser, &state);

@@ -1,0 +1,78 @@
+// Fuzz target: any bytes as an XLIFF file, through the import's reader
+// (the system's XML parser beneath it).
+//
+// What must hold for every input: the reader gives units or a refusal
+// (never a crash, a hang or undefined behaviour); the units of an accepted
+// file, written back by the export's writer and read again, are the same
+// units as the import sees them: context, obsolete, and whether the unit
+// is untranslated, fuzzy (needs review) or translated, with its text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool_fuzz_support.h"
+
+namespace {
+
+using talvane_cli::XliffUnit;
+using talvane_fuzz::Require;
+
+enum class Standing { kUntranslated, kFuzzy, kTranslated };
+
+// As the import reads a unit's target and its state.
+Standing StandingOf(const XliffUnit& unit) {
+  if (!unit.target || unit.target->empty() || unit.state == "new" || unit.state == "needs-translation") {
+    return Standing::kUntranslated;
+  }
+  return unit.state.substr(0, 12) == "needs-review" ? Standing::kFuzzy : Standing::kTranslated;
+}
+
+bool SameUnit(const XliffUnit& a, const XliffUnit& b) {
+  const Standing standing = StandingOf(a);
+  if (a.context != b.context || a.obsolete != b.obsolete || standing != StandingOf(b)) return false;
+  return standing == Standing::kUntranslated || *a.target == *b.target;
+}
+
+bool Writable(std::string_view utf8) { return !talvane_cli::FirstXmlForbidden(utf8); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input = talvane_fuzz::InputOf(data, size);
+  std::vector<XliffUnit> units;
+  if (const auto error = talvane_cli::ReadXliff(input, &units)) {
+    Require(!error->message.empty(), "a refusal that does not say why");
+    Require(units.empty(), "a refusal that gave units");
+    return 0;
+  }
+
+  talvane_cli::StringOutput written;
+  talvane_cli::TranslationHeader header;
+  header.original = "base.txt";
+  header.source_language = "en";
+  header.generator = "talvane fuzz";
+  talvane_cli::WriteXliffStart(written, header);
+  for (const XliffUnit& read : units) {
+    talvane_cli::TranslationUnit unit;
+    unit.context = read.context;
+    unit.reference = "base.txt:1";
+    unit.obsolete = read.obsolete;
+    const Standing standing = StandingOf(read);
+    if (standing != Standing::kUntranslated) unit.target = *read.target;
+    if (standing == Standing::kFuzzy) unit.previous = "";
+    // What came out of an XML parser is XML's to carry.
+    Require(Writable(unit.context) && (!unit.target || Writable(*unit.target)),
+            "the reader gave a text that XML 1.0 cannot carry");
+    talvane_cli::WriteXliffUnit(written, unit);
+  }
+  talvane_cli::WriteXliffEnd(written);
+  std::vector<XliffUnit> again;
+  if (talvane_cli::ReadXliff(written.text(), &again)) talvane_fuzz::Fail("the reader refused what the writer wrote");
+  Require(again.size() == units.size(), "written and read again, the file has another number of units");
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    Require(SameUnit(units[i], again[i]), "written and read again, a unit changed");
+  }
+  return 0;
+}
