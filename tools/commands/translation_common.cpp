@@ -24,6 +24,31 @@ std::string HexByte(unsigned char byte) {
 
 namespace {
 
+// Checks, before the walk, that the file is not UTF-16 and that every byte
+// a program reads (up to a NUL) is a character of the encoding.
+class EncodingWatcher final : public LineWatcher {
+ public:
+  explicit EncodingWatcher(const ResourceEncoding& encoding) : encoding_(encoding) {}
+
+  void OnFile(std::string_view bytes) override {
+    utf16 = DetectUtf16(bytes);
+    if (utf16) return;
+    const std::string_view read = bytes.substr(0, bytes.find('\0'));
+    std::string ignored;
+    if (const auto at = encoding_.Decode(read, &ignored)) {
+      bad = PositionOf(bytes, *at);
+      bad_byte = static_cast<unsigned char>(bytes[*at]);
+    }
+  }
+
+  std::optional<Utf16> utf16;
+  std::optional<FilePosition> bad;
+  unsigned char bad_byte = 0;
+
+ private:
+  const ResourceEncoding& encoding_;
+};
+
 // The format cuts a line at bytes ("[", "]", "=") that a multi-byte or
 // stateful encoding may also use inside a character (CP932 and GB18030 as
 // a second byte, ISO-2022-JP anywhere). A file whose characters all decode
@@ -34,21 +59,21 @@ bool EntriesAreWholeCharacters(Context& context, FileSource& source, const Resou
                                const ResourceFile& file) {
   if (encoding.is_utf8()) return true;
   std::string ignored;
+  std::size_t checked_header = file.headers.size();
   for (const ResourceEntry& entry : file.entries) {
-    if (encoding.Decode(entry.text, &ignored)) {
+    if (encoding.Decode(file.TextOf(entry), &ignored)) {
       ReportFileError(context, source.name(), file.LineNumberOf(entry), file.TextColumnOf(entry),
                       "the text after the first '=' is not whole characters of " + encoding.name() +
                           " on its own: that '=' is a byte of a character");
       return false;
     }
-    if (encoding.Decode(entry.section, &ignored)) {
-      std::size_t header = entry.line_index;
-      while (header > 0 && file.lines[header].role != LineRole::kHeader) --header;
-      ReportFileError(context, source.name(), file.lines[header].number, 0,
+    if (entry.header != checked_header && encoding.Decode(file.SectionOf(entry), &ignored)) {
+      ReportFileError(context, source.name(), file.HeaderLineOf(entry), 0,
                       "the section name is not whole characters of " + encoding.name() +
                           " on its own: a byte of a character is read as the header's bracket");
       return false;
     }
+    checked_header = entry.header;
     ignored.clear();
   }
   return true;
@@ -56,25 +81,24 @@ bool EntriesAreWholeCharacters(Context& context, FileSource& source, const Resou
 
 }  // namespace
 
-bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file) {
-  if (const auto status = LoadResourceFile(source, file); status != talvane::LoadStatus::kOk) {
+bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
+                    ResourcePlan plan) {
+  EncodingWatcher watcher(encoding);
+  plan.watcher = &watcher;
+  if (const auto status = LoadResourceFile(source, file, plan); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
     return false;
   }
-  const std::string_view bytes(file->bytes);
   // UTF-16 loads as (nearly) nothing: say why, rather than export nothing.
-  if (const auto utf16 = DetectUtf16(bytes)) {
+  if (watcher.utf16) {
     StringOutput advice;
-    WriteUtf16Advice(advice, *utf16);
+    WriteUtf16Advice(advice, *watcher.utf16);
     ReportFileError(context, source.name(), 1, 1, advice.text());
     return false;
   }
-  const std::string_view read = bytes.substr(0, bytes.find('\0'));
-  std::string ignored;
-  const auto bad = encoding.Decode(read, &ignored);
-  if (!bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
-  const FilePosition at = PositionOf(bytes, *bad);
-  const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
+  if (!watcher.bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
+  const FilePosition at = *watcher.bad;
+  const std::string byte = HexByte(watcher.bad_byte);
   if (encoding.is_utf8()) {
     ReportFileError(
         context, source.name(), at.line, at.column,
@@ -107,15 +131,83 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
   return false;
 }
 
-int WriteResult(Context& context, const std::optional<std::string>& path, std::string_view bytes, int status) {
-  if (!path) {
-    context.out << bytes;
+ResultOutput::ResultOutput(Context& context, const std::optional<std::string>& path, bool hold)
+    : context_(context), path_(path), hold_(hold && !path) {
+  buffer_.reserve(kBufferSize);
+}
+
+ResultOutput::~ResultOutput() {
+  if (held_ != nullptr) static_cast<void>(std::fclose(held_));
+}
+
+void ResultOutput::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    Push(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+bool ResultOutput::Flush() {
+  if (!buffer_.empty()) Push(buffer_);
+  buffer_.clear();
+  return !failure_ && !held_failed_;
+}
+
+void ResultOutput::Push(std::string_view bytes) {
+  if (path_) {
+    // The file is opened with the first bytes, so that a refusal found
+    // before them is all that is said.
+    if (!file_ && !failure_) {
+      std::string failure;
+      file_ = OpenReplacing(*path_, &failure);
+      if (!file_) failure_ = std::move(failure);
+    }
+    if (file_) file_->Write(bytes);
+    return;
+  }
+  if (!hold_) {
+    context_.out << bytes;
+    return;
+  }
+  if (held_ == nullptr && !tried_file_) {
+    tried_file_ = true;
+    held_ = std::tmpfile();
+  }
+  if (held_ == nullptr) {
+    held_bytes_.append(bytes);  // no temporary file to be had: memory
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), held_) != bytes.size()) {
+    held_failed_ = true;
+  }
+}
+
+int ResultOutput::Finish(int status) {
+  const bool pushed = Flush();
+  if (path_) {
+    if (!file_ && !failure_) Push({});  // an empty result is a file too
+    if (!failure_) failure_ = file_->Commit();
+    if (failure_) {
+      WriteToolMessage(context_.err, *failure_);
+      return kExitFailure;
+    }
     return status;
   }
-  if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    WriteToolMessage(context.err, *failure);
+  if (held_ != nullptr && pushed) {
+    held_failed_ = std::fflush(held_) != 0;
+    std::rewind(held_);
+    char chunk[1 << 16];
+    std::size_t got;
+    while (!held_failed_ && (got = std::fread(chunk, 1, sizeof chunk, held_)) != 0) {
+      context_.out << std::string_view(chunk, got);
+    }
+    held_failed_ = held_failed_ || std::ferror(held_) != 0;
+  }
+  if (held_failed_) {
+    WriteToolMessage(context_.err, "cannot hold the output in a temporary file");
     return kExitFailure;
   }
+  context_.out << held_bytes_;
   return status;
 }
 
