@@ -393,7 +393,7 @@ TEST(ExportImport, ACharacterAnEncodingLacksIsNamedWhole) {
   const std::vector<Case> cases{
       {"\xce\xa9", "'\xce\xa9' (U+03A9)"},
       {"a\xe6\xbc\xa2", "'\xe6\xbc\xa2' (U+6F22)"},
-      {"ok \xf0\x9f\x98\x80!", "'\xf0\x9f\x98\x80' (U+01F600)"},
+      {"ok \xf0\x9f\x98\x80!", "'\xf0\x9f\x98\x80' (U+1F600)"},
       {"\xc2\x85", "(U+0085)"},
   };
   for (const Case& c : cases) {

@@ -87,9 +87,9 @@ TEST(Placeholders, BrokenDirectivesInAFormat) {
       {"%d", "%qd", "placeholder-invalid", 0},  // BSD's quad: neither runtime's
       {"%d", "%qd", "placeholder-invalid", 0, PrintfDialect::kPosix},
       {"%d", "%m", "placeholder-invalid", 0, PrintfDialect::kPosix},  // glibc's alone
-      {"Done: 100%", "Fertig: 100 %", "", 0},  // a base without a directive is no format: its % is text
-      {"%d %%", "%d % %", "", 0},              // "% %" prints a percent sign
-      {"%d %%", "%d %5%", "", 0, PrintfDialect::kPosix},
+      {"Done: 100%", "Fertig: 100 %", "", 0},         // a base without a directive is no format: its % is text
+      {"%d %%", "%d % %", "placeholder-invalid", 3},  // C has "%%" alone: "% %" is undefined
+      {"%d %%", "%d %5%", "placeholder-invalid", 3, PrintfDialect::kPosix},
   };
   ExpectCases(cases);
 }

@@ -34,7 +34,6 @@ CASES = [
     ("%d", "%d%!", None),
     ("%d", "%0$d", None),
     ("Done: 100%", "Fertig: 100 %", None),  # no directive in the base: no format, text
-    ("%d %%", "%d % %", None),  # "% %" prints a percent sign
     # Placeholders that differ, and those that may.
     ("Save %s", "Enregistrer %s", None),
     ("%d done", "%d % fait", None),
@@ -69,6 +68,7 @@ CASES = [
     ("%d %n", "%d %n", "Microsoft's runtime refuses %n unless the program allows it; glibc's reads it"),
     ("Size %d %", "Taille %d %",
      "msgfmt checks nothing against a msgid that is no valid format; compare warns in the base, errs in the translation"),
+    ("%d %%", "%d % %", "C has %% alone, and leaves % % undefined; glibc prints a percent sign, and msgfmt takes it"),
     ("Save", "Sichern %s",
      "no directive in the base: export marks no c-format, so msgfmt checks nothing; compare reports the value that "
      "the translation takes and no host passes"),

@@ -32,6 +32,7 @@
 #include "resource/file_source.h"
 #include "resource/key_code.h"
 #include "table/string_table.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {

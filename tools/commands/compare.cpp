@@ -44,7 +44,9 @@
 #include "resource/remark.h"
 #include "resource/resource_file.h"
 #include "table/string_table.h"
+#include "text/bom.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 #include "translation/placeholders.h"
 
 namespace talvane_cli {
@@ -166,10 +168,10 @@ class NotesWatcher final : public LineWatcher {
     const std::string_view rest = line.text.substr(start);
     std::size_t mark = 0;
     std::string_view why;
-    if (StartsWithByteOrderMark(rest)) {
+    if (StartsWithUtf8ByteOrderMark(rest)) {
       mark = kUtf8ByteOrderMark.size();
       why = "a UTF-8 byte-order mark before it";
-    } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
+    } else if (line.number == 1 && start == 0 && StartsWithUtf16ByteOrderMark(rest)) {
       mark = 2;
       why = "a UTF-16 byte-order mark before it";
     }

@@ -88,10 +88,6 @@ const Command kExportCommand{
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // A resource file the export reads, with its name.
 struct ExportInput {
   std::unique_ptr<FileSource> source;
@@ -218,7 +214,7 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
     if (!format) return kExitFailure;
     xliff = *format == 1;
   } else if (output) {
-    xliff = EndsWith(*output, ".xlf") || EndsWith(*output, ".xliff");
+    xliff = output->ends_with(".xlf") || output->ends_with(".xliff");
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;

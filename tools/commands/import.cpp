@@ -23,6 +23,7 @@
 #include "report/message.h"
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
+#include "text/bom.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
 
@@ -90,12 +91,8 @@ struct ImportUnit {
   std::uint64_t text_line = 0;  // of its translation
 };
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 bool LooksLikeXml(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = SkipUtf8ByteOrderMark(bytes);
   while (!bytes.empty() &&
          (bytes.front() == ' ' || bytes.front() == '\t' || bytes.front() == '\r' || bytes.front() == '\n')) {
     bytes.remove_prefix(1);
@@ -121,8 +118,8 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   }
   const std::string_view document(bytes.size() == 0 ? "" : bytes.data(), bytes.size());
   const std::string& argument = source.argument();
-  const bool xliff = EndsWith(argument, ".xlf") || EndsWith(argument, ".xliff") ||
-                     (!EndsWith(argument, ".po") && !EndsWith(argument, ".pot") && LooksLikeXml(document));
+  const bool xliff = argument.ends_with(".xlf") || argument.ends_with(".xliff") ||
+                     (!argument.ends_with(".po") && !argument.ends_with(".pot") && LooksLikeXml(document));
 
   std::vector<ImportUnit> units;
   std::optional<TranslationFileError> error;

@@ -5,7 +5,10 @@
 #include "report/escape.h"
 #include "report/message.h"
 #include "system/replace_file.h"
+#include "text/ascii.h"
+#include "text/hex.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 
@@ -15,11 +18,6 @@ std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs
   auto encoding = ResourceEncoding::Open(*name);
   if (!encoding) ReportUsageError(context, "unknown encoding '" + *name + "'");
   return encoding;
-}
-
-std::string HexByte(unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
 }
 
 namespace {
@@ -219,15 +217,13 @@ std::string LanguageOfFileName(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   // ll, or ll_RR / ll-RR / ll_Ssss: a language as gettext names it.
-  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  if (name.size() < 2 || !lower(name[0]) || !lower(name[1])) return "";
+  if (name.size() < 2 || !IsAsciiLower(name[0]) || !IsAsciiLower(name[1])) return "";
   if (name.size() == 2) return std::string(name);
   if (name[2] != '_' && name[2] != '-') return "";
   const std::string_view region = name.substr(3);
-  const bool country = region.size() == 2 && upper(region[0]) && upper(region[1]);
-  const bool script =
-      region.size() == 4 && upper(region[0]) && lower(region[1]) && lower(region[2]) && lower(region[3]);
+  const bool country = region.size() == 2 && IsAsciiUpper(region[0]) && IsAsciiUpper(region[1]);
+  const bool script = region.size() == 4 && IsAsciiUpper(region[0]) && IsAsciiLower(region[1]) &&
+                      IsAsciiLower(region[2]) && IsAsciiLower(region[3]);
   if (!country && !script) return "";
   std::string language(name);
   language[2] = '_';
@@ -235,32 +231,16 @@ std::string LanguageOfFileName(std::string_view path) {
 }
 
 std::string DescribeCharacter(std::string_view utf8, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  std::size_t length = 1;
-  std::uint32_t code = byte(0);
-  if (code >= 0xF0) {
-    length = 4;
-    code &= 0x07;
-  } else if (code >= 0xE0) {
-    length = 3;
-    code &= 0x0F;
-  } else if (code >= 0xC0) {
-    length = 2;
-    code &= 0x1F;
-  }
-  length = std::min(length, utf8.size() - at);
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) hex += kDigits[(code >> shift) & 15];
+  const Utf8Character character = DecodeUtf8Character(utf8.substr(at));
+  const std::uint32_t code = character.code;
   std::string shown;
   if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
     shown += '\'';
-    shown.append(utf8.substr(at, length));
+    shown.append(utf8.substr(at, character.length));
     shown.append("' ");
   }
-  shown.append("(U+");
-  shown.append(hex);
+  shown += '(';
+  shown.append(CodePointName(code));
   shown += ')';
   return shown;
 }

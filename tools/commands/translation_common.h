@@ -81,7 +81,4 @@ std::string LanguageOfFileName(std::string_view path);
 // "'é' (U+00E9)" for the UTF-8 character at `at`.
 std::string DescribeCharacter(std::string_view utf8, std::size_t at);
 
-// "0xE9".
-std::string HexByte(unsigned char byte);
-
 }  // namespace talvane_cli

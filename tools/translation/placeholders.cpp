@@ -166,8 +166,8 @@ PlaceholderValues Scan(std::string_view text, PrintfDialect dialect) {
       result.broken.push_back({percent, text.substr(percent), {}, BrokenDirective::Why::kUnfinished});
       break;
     }
-    // "%%", and "% %" or "%5%", which runtimes print as "%" too.
-    if (text[i] == '%' && taken.size == 0 && length.empty()) {
+    // "%%" alone: C leaves "% %" or "%5%" undefined (glibc prints a "%").
+    if (text[i] == '%' && i == percent + 1) {
       result.format = true;
       percent = i + 1;
       continue;

@@ -84,7 +84,7 @@ struct PlaceholderValues {
   std::vector<BrokenDirective> broken;  // in text order
   bool format = false;                  // the text has a placeholder, or %%
 };
-PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect);
+PlaceholderValues ValuesOf(std::string_view text, PrintfDialect dialect = PrintfDialect::kMsvc);
 
 // The same without the values (`broken` and `format` only), at a fraction
 // of the cost, for a text that is only checked.

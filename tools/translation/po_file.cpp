@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include "text/ascii.h"
+#include "text/bom.h"
+#include "text/hex.h"
+
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -245,7 +249,7 @@ class PoReader {
   std::optional<PoError> Read(std::string_view file) {
     std::size_t at = 0;
     std::uint64_t number = 0;
-    if (file.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+    if (StartsWithUtf8ByteOrderMark(file)) at = kUtf8ByteOrderMark.size();
     while (at < file.size() || number == 0) {
       ++number;
       std::size_t end = at;
@@ -406,8 +410,7 @@ class PoReader {
 
   // The charset is known: the entries read before it go out.
   void Decide(std::string name) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string upper = ToAsciiUpper(name);
     if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
     encoding_ = ResourceEncoding::Open(name);
     if (!encoding_) {
@@ -427,11 +430,10 @@ class PoReader {
       std::string utf8;
       if (const auto bad = encoding_->Decode(*text, &utf8)) {
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-        char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                       "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
-        converted_error_ = PoError{line, 1,
-                                   "byte 0x" + std::string(hex) + " is not a character in " + encoding_->name() +
-                                       ", the charset the header names"};
+        converted_error_ =
+            PoError{line, 1,
+                    "byte " + HexByte(static_cast<unsigned char>((*text)[*bad])) + " is not a character in " +
+                        encoding_->name() + ", the charset the header names"};
         return;
       }
       *text = std::move(utf8);
