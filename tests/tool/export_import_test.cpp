@@ -50,7 +50,6 @@ TEST(ExportImport, EveryTextAndSectionNameComesBack) {
       {"a tab in the section name", "[Me\tnu]\n1=Ouvrir\n", true},
       {"quotes and brackets in the section name", "[a\"b]&<c>]\n1=Ouvrir\n", true},
   };
-  bool xmllite_tab = false;
   for (const Case& c : cases) {
     for (const std::string format : {"po", "xliff"}) {
       if (format == "xliff" && !c.xliff_too) continue;
@@ -64,19 +63,10 @@ TEST(ExportImport, EveryTextAndSectionNameComesBack) {
           RunTalvane({"export", base_path, translation_path, "--format", format, "-o", exported});
       ASSERT_EQ(exporting.status, 0) << Show(exporting);
       const ToolResult imported = RunTalvane({"import", base_path, exported});
-#ifdef _WIN32
-      // XmlLite (Wine's, at least) reads "&#9;" in an attribute as a space;
-      // a reader that keeps it is on its way. Every other case still counts.
-      if (format == "xliff" && imported.err.find("unit '[Me nu]1' matches no entry") != std::string::npos) {
-        xmllite_tab = true;
-        continue;
-      }
-#endif
       EXPECT_EQ(imported.status, 0) << Show(imported) << "\n" << Contents(exported);
       EXPECT_EQ(Escaped(imported.out), Escaped(c.translation));
     }
   }
-  if (xmllite_tab) GTEST_SKIP() << "XmlLite read the tab of [Me\\tnu] as a space";
 }
 
 constexpr const char* kXliffStart =

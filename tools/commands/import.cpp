@@ -179,7 +179,12 @@ std::optional<std::string> TextForLine(Context& context, std::string_view file_n
                   ", which a resource text cannot hold: a text is one line");
   }
   std::string bytes;
-  if (const auto bad = encoding.Encode(unit.text, &bytes)) {
+  // A text left as the base has it keeps the base's bytes, which the
+  // encoding may spell otherwise when it writes it anew (CP932's duplicates).
+  const std::string_view base_text = base.TextOf(entry);
+  if (!encoding.is_utf8() && encoding.ToUtf8(base_text) == unit.text) {
+    bytes = base_text;
+  } else if (const auto bad = encoding.Encode(unit.text, &bytes)) {
     return refuse(" holds " + DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() + " cannot represent");
   }
   // The line must stay an entry: "[x=" with a text ending in "]" would

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "system/xml_reader.h"
+#include "translation/xml_reader.h"
 
 namespace talvane_cli {
 namespace {
@@ -134,10 +134,11 @@ class XliffReader final : public XmlHandler {
     const bool xliff = name.space.empty() || name.space == kXliffNamespace;
     if (depth_ == 1) {
       if (name.local != "xliff" || !xliff)
-        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + name.local + ">");
-      const std::string* version = Attribute(attributes, "version");
+        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + std::string(name.local) + ">");
+      const std::string_view* version = Attribute(attributes, "version");
       if (version != nullptr && version->substr(0, 2) != "1.") {
-        return Fail(line, column, "XLIFF version " + *version + " is not read; export and import XLIFF 1.2");
+        return Fail(line, column,
+                    "XLIFF version " + std::string(*version) + " is not read; export and import XLIFF 1.2");
       }
       return true;
     }
@@ -148,11 +149,12 @@ class XliffReader final : public XmlHandler {
       }
       if (xliff && (name.local == "x" || name.local == "bx" || name.local == "ex")) {
         return Fail(line, column,
-                    "the target of " + unit_.context + " holds <" + name.local +
+                    "the target of " + unit_.context + " holds <" + std::string(name.local) +
                         "/>, inline markup that carries no text: a resource text cannot hold it; "
                         "write the text itself");
       }
-      return Fail(line, column, "the target of " + unit_.context + " holds an unknown element <" + name.local + ">");
+      return Fail(line, column,
+                  "the target of " + unit_.context + " holds an unknown element <" + std::string(name.local) + ">");
     }
     if (!xliff) return true;
     if (name.local == "trans-unit") {
@@ -160,12 +162,12 @@ class XliffReader final : public XmlHandler {
       unit_open_ = true;
       unit_depth_ = depth_;
       unit_.line = line;
-      if (const std::string* resname = Attribute(attributes, "resname")) {
+      if (const std::string_view* resname = Attribute(attributes, "resname")) {
         unit_.context = *resname;
-      } else if (const std::string* id = Attribute(attributes, "id")) {
+      } else if (const std::string_view* id = Attribute(attributes, "id")) {
         unit_.context = *id;
       }
-      const std::string* translate = Attribute(attributes, "translate");
+      const std::string_view* translate = Attribute(attributes, "translate");
       unit_.obsolete = translate != nullptr && *translate == "no";
       return true;
     }
@@ -180,7 +182,7 @@ class XliffReader final : public XmlHandler {
       target_depth_ = depth_;
       unit_.target.emplace();
       unit_.target_line = line;
-      if (const std::string* state = Attribute(attributes, "state")) unit_.state = *state;
+      if (const std::string_view* state = Attribute(attributes, "state")) unit_.state = *state;
     }
     return true;
   }
@@ -206,7 +208,7 @@ class XliffReader final : public XmlHandler {
   const std::optional<XliffError>& error() const { return error_; }
 
  private:
-  static const std::string* Attribute(const std::vector<XmlAttribute>& attributes, std::string_view local) {
+  static const std::string_view* Attribute(const std::vector<XmlAttribute>& attributes, std::string_view local) {
     for (const XmlAttribute& attribute : attributes) {
       if (attribute.name.space.empty() && attribute.name.local == local) return &attribute.value;
     }
@@ -235,8 +237,8 @@ std::optional<XliffError> ReadXliff(std::string_view document, const std::functi
   XliffReader reader(take);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
-    // At its line only: parsers point at different bytes of a broken tag.
-    return XliffError{error->line, 0, "malformed XML: " + error->message};
+    // At its line only, as the import has always told it.
+    return XliffError{error->line, 0, error->refused ? error->message : "malformed XML: " + error->message};
   }
   return std::nullopt;
 }
