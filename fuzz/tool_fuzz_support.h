@@ -20,6 +20,7 @@
 #include "report/output.h"
 #include "resource/resource_file.h"
 #include "text/resource_encoding.h"
+#include "translation/placeholders.h"
 #include "translation/po_file.h"
 #include "translation/translation_unit.h"
 #include "translation/xliff_file.h"

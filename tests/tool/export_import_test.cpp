@@ -186,7 +186,8 @@ TEST(ExportImport, ACodePageFileLongerThanTheConversionBuffer) {
 
   std::string long_text;
   for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
-  const std::string po = folder.Write("fr.po", "msgctxt \"[Menu]2\"\nmsgid \"x\"\nmsgstr \"" + long_text + "\"\n");
+  const std::string po = folder.Write("fr.po", "msgctxt \"[Menu]2\"\nmsgid \"caf\xc3\xa9 " + long_text.substr(0, 16) +
+                                                   " text\"\nmsgstr \"" + long_text + "\"\n");
   const ToolResult imported = RunTalvane({"import", base_path, po, "--encoding", "CP1252"});
   EXPECT_EQ(imported.status, 0) << Show(imported).substr(0, 400);
   EXPECT_NE(imported.out.find("\n2=" + std::string(3000, '\xe9') + "\n3=caf"), std::string::npos);
@@ -242,7 +243,8 @@ TEST(ExportImport, PoFilesGettextWritesAndThoseItRefuses) {
     EXPECT_EQ(result.status, c.status) << Show(result);
     if (c.status == 0) {
       EXPECT_EQ(result.out, c.out_or_error);
-      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.err.rfind("talvane: " + po + ": ", 0), 0U) << result.err;  // the summary alone
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     } else {
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, po + ":" + c.out_or_error);
@@ -361,8 +363,9 @@ TEST(ExportImport, UnmatchedUnitsMakeTheStatusOneWhereverTheResultGoes) {
   const std::string po = folder.Write("fr.po",
                                       "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n\n"
                                       "msgctxt \"[Menu]9\"\nmsgid \"Gone\"\nmsgstr \"Parti\"\n");
-  const std::string warning =
-      po + ":5: warning: unit '[Menu]9' matches no entry of '" + base + "'; it is not imported\n";
+  const std::string warning = po + ":5: warning: unit '[Menu]9' matches no entry of '" + base +
+                              "'; it is not imported\n" + "talvane: " + po +
+                              ": 1 imported, 0 fuzzy left out, 0 untranslated, 0 stale, 1 unmatched\n";
   const ToolResult printed = RunTalvane({"import", base, po});
   EXPECT_EQ(printed.status, 1) << Show(printed);
   EXPECT_EQ(printed.out, "[Menu]\n1=Ouvrir\n");

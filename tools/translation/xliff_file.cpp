@@ -74,10 +74,13 @@ void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
   out << " xml:space=\"preserve\">\n";
   WriteElement(out, "        ", "source", "", unit.source);
   if (unit.target) {
-    const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
+    const std::string_view state =
+        unit.fuzzy || unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
     WriteElement(out, "        ", "target", state, *unit.target);
   }
   for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
+  for (const std::string& comment : unit.comments)
+    WriteElement(out, "        ", "note", " from=\"translator\"", comment);
   if (unit.obsolete) {
     WriteElement(out, "        ", "note", " from=\"talvane\"",
                  "obsolete: the base has no such entry; kept from the translation");
@@ -156,11 +159,18 @@ class XliffReader final : public XmlHandler {
       return Fail(line, column,
                   "the target of " + unit_.context + " holds an unknown element <" + std::string(name.local) + ">");
     }
+    if (in_source_) return true;  // inline elements of the source: their text is taken
     if (!xliff) return true;
+    if (name.local == "file") {
+      const std::string_view* language = Attribute(attributes, "target-language");
+      target_language_ = language != nullptr ? std::string(*language) : std::string();
+      return true;
+    }
     if (name.local == "trans-unit") {
       unit_ = XliffUnit();
       unit_open_ = true;
       unit_depth_ = depth_;
+      unit_.target_language = target_language_;
       unit_.line = line;
       if (const std::string_view* resname = Attribute(attributes, "resname")) {
         unit_.context = *resname;
@@ -174,6 +184,11 @@ class XliffReader final : public XmlHandler {
     if (!unit_open_) return true;
     if (name.local == "alt-trans") {
       alt_trans_ = 1;
+      return true;
+    }
+    if (name.local == "source" && depth_ == unit_depth_ + 1) {
+      in_source_ = true;
+      source_depth_ = depth_;
       return true;
     }
     if (name.local == "target" && depth_ == unit_depth_ + 1) {
@@ -192,6 +207,8 @@ class XliffReader final : public XmlHandler {
       --alt_trans_;
     } else if (in_target_ && depth_ == target_depth_) {
       in_target_ = false;
+    } else if (in_source_ && depth_ == source_depth_) {
+      in_source_ = false;
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
       take_(std::move(unit_));
@@ -201,7 +218,9 @@ class XliffReader final : public XmlHandler {
   }
 
   bool OnText(std::string_view utf8) override {
-    if (in_target_ && alt_trans_ == 0) unit_.target->append(utf8);
+    if (alt_trans_ != 0) return true;
+    if (in_target_) unit_.target->append(utf8);
+    if (in_source_) unit_.source.append(utf8);
     return true;
   }
 
@@ -224,7 +243,10 @@ class XliffReader final : public XmlHandler {
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
+  bool in_source_ = false;
+  std::string target_language_;  // of the <file> open
   std::size_t depth_ = 0;
+  std::size_t source_depth_ = 0;
   std::size_t unit_depth_ = 0;
   std::size_t target_depth_ = 0;
   std::size_t alt_trans_ = 0;

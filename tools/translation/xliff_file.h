@@ -46,7 +46,9 @@ void WriteXliffEnd(Output& out);
 std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out);
 
 struct XliffUnit {
-  std::string context;  // resname, else id
+  std::string context;          // resname, else id
+  std::string source;           // the text of <source>, inline elements' text taken
+  std::string target_language;  // of the <file> it is in
   std::optional<std::string> target;
   std::string state;              // the target's state attribute
   bool obsolete = false;          // translate="no"
