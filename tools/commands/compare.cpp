@@ -1,4 +1,5 @@
 // talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//                 [--printf msvc|posix]
 //
 // Loads the base and each translation as the library does, into the model
 // of a loaded file (resource/resource_file.h), which notes where each entry
@@ -11,7 +12,11 @@
 //   - each entry only the translation has (obsolete, or a mistyped id);
 //   - placeholders that differ (translation/placeholders.h), an empty text where the
 //     base has one (warnings), a text the same as the base's (a note:
-//     often one left untranslated).
+//     often one left untranslated);
+//   - a printf directive that the runtime (--printf) misreads, in a text
+//     whose base is a format: an error, as it breaks the program for sure.
+// The base's own broken directives are warnings, told once before the
+// translations, with a summary of the base's own.
 // Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
 // for them, and check warns about them. Every diagnostic about an entry
 // names it ([Menu] 2), and in JSON carries its "section" and "id".
@@ -48,10 +53,16 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
-constexpr std::array<Option, 3> kOptions{{
+constexpr std::array<Option, 4> kOptions{{
     {.name = "strict", .help = "notes fail the comparison too."},
     {.name = "quiet", .help = "print only the summary of each translation."},
     {.name = "format", .value = "text|json", .help = "as for check."},
+    {.name = "printf",
+     .value = "msvc|posix",
+     .help = "the host's printf, which says what a directive is: msvc (the default), Microsoft's runtime, which knows "
+             "%I64d (long long), %I32d (int), %Id (the size of a pointer), %hs, %ls, %ws, %S (narrow and wide "
+             "strings), %hc, %lc, %wc, %C, and refuses %n; posix, C99 with numbered values (%1$s), the ' flag and "
+             "%S, %C (wide), and none of Microsoft's."},
 }};
 constexpr std::array<Example, 1> kExamples{{
     {"talvane compare en.txt de.txt fr.txt",
@@ -72,10 +83,13 @@ const Command kCompareCommand{
         "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ "
         "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
         "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
-        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
-        "header of the translation that is not read as one comes with a note, when it makes entries missing. "
+        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. "
+        "Where BASE's text is a format (it has a placeholder or %%), a % that begins no directive the host's printf "
+        "knows (one at the end, %zé, %!) is an error in the translation, as the runtime misreads it, and a warning in "
+        "BASE, at its column. A header of the translation that is not read as one comes with a note, when it makes "
+        "entries missing. "
         "Remarks with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
-    .exit_status = "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded.",
+    .exit_status = "0 no warnings, 1 errors or warnings (or notes with --strict), 2 a file could not be loaded.",
     .examples = kExamples,
     .run = RunCompare,
 };
@@ -278,9 +292,30 @@ struct CompareFile {
   LoadedFile& loaded;
 };
 
-// Compares one translation with the base. Returns whether it has warnings
-// (or notes, when strict).
-bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics) {
+// Warns about each broken directive of a text of the base that is a
+// format. Returns whether there was one.
+bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, PrintfDialect dialect,
+                            Diagnostics& diagnostics) {
+  bool any = false;
+  for (const ResourceEntry& place : b.file.entries) {
+    if (place.remark) continue;
+    const PlaceholderValues values = FormatOf(b.file.TextOf(place), dialect);
+    if (!values.format) continue;
+    for (const BrokenDirective& broken : values.broken) {
+      any = true;
+      diagnostics.Report(base_name, place.line, place.text_column + broken.offset, Code::kBasePlaceholderInvalid,
+                         ReportedEntryOf(b.file, place), [&](Output& out) {
+                           WriteEntryName(out, b.file, place);
+                           WriteBrokenDirective(out << ": ", broken);
+                         });
+    }
+  }
+  return any;
+}
+
+// Compares one translation with the base. Returns whether it has errors
+// or warnings (or notes, when strict).
+bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialect, Diagnostics& diagnostics) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -347,7 +382,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
                          });
       continue;
     }
-    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
+    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have, dialect)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
       diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t.file, place), [&](Output& out) {
         WriteEntryName(out, t.file, place);
@@ -378,6 +413,12 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
 int RunCompare(Context& context, const ParsedArgs& parsed) {
   auto report = ParseDiagnostics(context, parsed);
   if (!report) return kExitFailure;
+  auto dialect = PrintfDialect::kMsvc;
+  if (const auto name = parsed.Value("printf")) {
+    const auto index = ChoiceOf(*context.command->FindOption("printf"), *name);
+    if (!index) return ReportUsageError(context, "unknown printf dialect '" + *name + "'");
+    dialect = *index == 0 ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
+  }
   const std::vector<std::string>& files = parsed.positionals;
   Diagnostics& diagnostics = *report;
 
@@ -398,6 +439,10 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
   if (unreadable(base_source, base)) return kExitFinding;
 
   int worst = kExitOk;
+  if (ReportBrokenDirectives(base, base_source.name(), dialect, diagnostics)) {
+    diagnostics.Summary(base_source.name(), [](Output&) {});
+    worst = kExitFinding;
+  }
   for (std::size_t i = 1; i < files.size(); ++i) {
     FileSource source(files[i], context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
@@ -409,7 +454,7 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
       worst = std::max(worst, kExitFinding);
       continue;
     }
-    if (CompareWith({base_source, base}, {source, *translation}, diagnostics)) {
+    if (CompareWith({base_source, base}, {source, *translation}, dialect, diagnostics)) {
       worst = std::max(worst, kExitFinding);
     }
   }
