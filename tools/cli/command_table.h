@@ -22,9 +22,10 @@ extern const Command kCheckCommand;
 extern const Command kCompareCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
+extern const Command kStatusCommand;
 
-inline constexpr std::array<const Command*, 6> kCommands{&kGetCommand,     &kDumpCommand,   &kCheckCommand,
-                                                         &kCompareCommand, &kExportCommand, &kImportCommand};
+inline constexpr std::array<const Command*, 7> kCommands{
+    &kGetCommand, &kDumpCommand, &kCheckCommand, &kCompareCommand, &kStatusCommand, &kExportCommand, &kImportCommand};
 
 // The command of that name, or null.
 const Command* FindCommand(std::string_view name) noexcept;

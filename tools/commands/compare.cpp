@@ -1,4 +1,4 @@
-// talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+// talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json] [--max-bytes N] [--max-growth F]
 //
 // Loads the base and each translation as the library does, through the one
 // load path, with a sink around the table builder that notes where each
@@ -10,7 +10,11 @@
 //   - each entry only the translation has (obsolete, or a mistyped id);
 //   - placeholders that differ (translation/placeholders.h), an empty text where the
 //     base has one (warnings), a text the same as the base's (a note:
-//     often one left untranslated).
+//     often one left untranslated);
+//   - with --max-bytes and --max-growth, texts that a host's buffer will
+//     cut (translation/text_limits.h).
+// JSON adds, after each translation's findings, how far it is, and at the
+// end the sum over all of them (report/progress.h).
 // Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
 // for them, and check warns about them. Every diagnostic about an entry
 // names it ([Menu] 2), and in JSON carries its "section" and "id".
@@ -29,6 +33,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/compare.h"
+#include "commands/translation_common.h"
 #include "loader/loader.h"
 #include "report/diagnostics.h"
 #include "report/escape.h"
@@ -39,15 +45,27 @@
 #include "table/string_table.h"
 #include "text/utf16.h"
 #include "translation/placeholders.h"
+#include "translation/text_limits.h"
 
 namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
-constexpr std::array<Option, 3> kOptions{{
+constexpr std::array<Option, 5> kOptions{{
     {.name = "strict", .help = "notes fail the comparison too."},
     {.name = "quiet", .help = "print only the summary of each translation."},
-    {.name = "format", .value = "text|json", .help = "as for check."},
+    {.name = "format",
+     .value = "text|json",
+     .help = "as for check; JSON adds an object for each translation (\"type\": \"language\": its entries "
+             "translated and untranslated, its findings) and one for all (\"type\": \"summary\")."},
+    {.name = "max-bytes",
+     .value = "N",
+     .help = "a warning for each translation longer than N bytes, which a host's buffer of N + 1 bytes (the "
+             "terminator included) cuts, perhaps inside a character."},
+    {.name = "max-growth",
+     .value = "F",
+     .help = "a warning for each translation more than F times as long as the base's text, in bytes (1.5: half as "
+             "long again)."},
 }};
 constexpr std::array<Example, 1> kExamples{{
     {"talvane compare en.txt de.txt fr.txt",
@@ -68,7 +86,8 @@ const Command kCompareCommand{
         "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ "
         "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
         "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
-        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. A "
+        "in another encoding than BASE, texts identical to BASE (notes), and with --max-bytes or --max-growth texts "
+        "that a host's buffer would cut; each names its entry as [SECTION] ID. A "
         "header of the translation that is not read as one comes with a note, when it makes entries missing. "
         "Remarks with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
     .exit_status = "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded.",
@@ -298,9 +317,10 @@ struct CompareFile {
   LoadedFile& loaded;
 };
 
-// Compares one translation with the base. Returns whether it has warnings
-// (or notes, when strict).
-bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics) {
+// Compares one translation with the base, and counts how far it is into
+// *progress. Returns whether it has warnings (or notes, when strict).
+bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics, const TextLimits& limits,
+                 Progress* progress) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -358,6 +378,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     const std::string_view want = *b.table.FindText(*section, place.id);
     const std::string_view have = t.TextOf(place);
     if (have.empty() && !want.empty()) {
+      ++progress->untranslated;
       diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t, place),
                          [&](Output& out) {
                            WriteEntryName(out << "entry ", t, place);
@@ -372,6 +393,14 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
+    for (const LengthProblem& problem : CheckLength(want, have, limits)) {
+      diagnostics.Report(name, place.line, place.text_column, problem.code, ReportedEntryOf(t, place),
+                         [&](Output& out) {
+                           WriteEntryName(out, t, place);
+                           WriteLengthProblem(out << ": ", problem, limits);
+                         });
+    }
+    ++(have == want && !MayStayTheSame(want) ? progress->untranslated : progress->translated);
     if (!have.empty() && have == want) {
       diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t, place),
                          [&](Output& out) {
@@ -382,6 +411,11 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     }
   }
 
+  progress->entries = b.entries.size();
+  progress->untranslated += b.entries.size() - found;
+  progress->obsolete = only_here;
+  progress->warnings = diagnostics.warnings();
+  progress->notes = diagnostics.notes();
   return diagnostics.Summary(name, [&](Output& out) {
     out << "; " << found << " of the " << b.entries.size() << " entries of ";
     WriteQuotedName(out, base_name);
@@ -393,13 +427,34 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
 
 }  // namespace
 
-int RunCompare(Context& context, const ParsedArgs& parsed) {
-  auto report = ParseDiagnostics(context, parsed);
-  if (!report) return kExitFailure;
-  const std::vector<std::string>& files = parsed.positionals;
-  Diagnostics& diagnostics = *report;
+std::string LanguageOfTranslation(std::string_view file) {
+  std::string language = LanguageOfFileName(file);
+  return language.empty() ? LanguageOfFile(file) : language;
+}
 
-  FileSource base_source(files[0], context.files, context.in);
+std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& parsed) {
+  TextLimits limits;
+  if (const auto given = parsed.Value("max-bytes")) {
+    limits.max_bytes = ParseUint32(*given);
+    if (!limits.max_bytes) {
+      ReportUsageError(context, "--max-bytes takes a number of bytes, 0 to 4294967295, not '" + *given + "'");
+      return std::nullopt;
+    }
+  }
+  if (const auto given = parsed.Value("max-growth")) {
+    limits.max_growth = ParseGrowth(*given);
+    if (!limits.max_growth) {
+      ReportUsageError(context, "--max-growth takes a factor above 0 such as 1.5, not '" + *given + "'");
+      return std::nullopt;
+    }
+  }
+  return limits;
+}
+
+int CompareResourceFiles(Context& context, const std::string& base_path, std::span<const CompareTarget> translations,
+                         Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
+                         std::optional<std::string>* base_name) {
+  FileSource base_source(base_path, context.files, context.in);
   LoadedFile base;
   if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, base_source.argument(), status);
@@ -413,24 +468,52 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
     return true;
   };
   if (unreadable(base_source, base)) return kExitFinding;
+  *base_name = base_source.name();
 
   int worst = kExitOk;
-  for (std::size_t i = 1; i < files.size(); ++i) {
-    FileSource source(files[i], context.files, context.in);
+  for (const CompareTarget& target : translations) {
+    FileSource source(std::string(target.path), context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
     if (const auto status = Load(source, translation.get(), &base); status != talvane::LoadStatus::kOk) {
       worst = std::max(worst, ReportLoadFailure(context, source.argument(), status));
       continue;
     }
+    diagnostics.SetTranslation(source.name());
     if (unreadable(source, *translation)) {
       worst = std::max(worst, kExitFinding);
-      continue;
+    } else {
+      Progress progress;
+      if (CompareWith({base_source, base}, {source, *translation}, diagnostics, limits, &progress)) {
+        worst = std::max(worst, kExitFinding);
+      }
+      done(target.index, source.name(), progress);
     }
-    if (CompareWith({base_source, base}, {source, *translation}, diagnostics)) {
-      worst = std::max(worst, kExitFinding);
-    }
+    diagnostics.SetTranslation({});
   }
   return worst;
+}
+
+int RunCompare(Context& context, const ParsedArgs& parsed) {
+  auto report = ParseDiagnostics(context, parsed);
+  if (!report) return kExitFailure;
+  const auto limits = ParseTextLimits(context, parsed);
+  if (!limits) return kExitFailure;
+  const std::vector<std::string>& files = parsed.positionals;
+  std::vector<CompareTarget> translations;
+  for (std::size_t i = 1; i < files.size(); ++i) translations.push_back({i - 1, files[i]});
+  const bool json = report->format() == DiagnosticFormat::kJson;
+  std::vector<LanguageProgress> languages;
+  std::optional<std::string> base_name;
+  const int status = CompareResourceFiles(
+      context, files[0], translations, *report, *limits,
+      [&](std::size_t, std::string_view name, const Progress& progress) {
+        if (!json) return;
+        languages.push_back({std::string(name), LanguageOfTranslation(name), progress});
+        WriteLanguageJson(context.out, base_name.value_or(""), languages.back());
+      },
+      &base_name);
+  if (json && base_name) WriteSummaryJson(context.out, *base_name, languages);
+  return status;
 }
 
 }  // namespace talvane_cli
