@@ -428,8 +428,17 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
 }  // namespace
 
 std::string LanguageOfTranslation(std::string_view file) {
-  std::string language = LanguageOfFileName(file);
-  return language.empty() ? LanguageOfFile(file) : language;
+  if (std::string language = LanguageOfFileName(file); !language.empty()) return language;
+  // "messages_fr.po", "app-pt_BR.txt": the longest end of the name after a
+  // '_' or '-' that names a language.
+  const std::string stem = LanguageOfFile(file);
+  for (std::size_t at = 0; at < stem.size(); ++at) {
+    if (stem[at] != '_' && stem[at] != '-') continue;
+    if (std::string language = LanguageOfFileName(std::string_view(stem).substr(at + 1)); !language.empty()) {
+      return language;
+    }
+  }
+  return stem;
 }
 
 std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& parsed) {

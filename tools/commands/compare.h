@@ -37,9 +37,9 @@ int CompareResourceFiles(Context& context, const std::string& base, std::span<co
                          Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
                          std::optional<std::string>* base_name);
 
-// The language a translation's file name names: "de" for de.txt and
-// app.de.po, "pt_BR" for pt_BR.xlf; else the name without its folders and
-// extension.
+// The language a translation's file name names: "de" for de.txt,
+// app.de.po and app_de.po, "pt_BR" for pt_BR.xlf; else the name without
+// its folders and extension.
 std::string LanguageOfTranslation(std::string_view file);
 
 // --max-bytes and --max-growth, as compare and status take them; nothing

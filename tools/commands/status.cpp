@@ -80,7 +80,7 @@ const Command kStatusCommand{
         "po/de.po are de). FILE - reads standard input (once), as a resource file.",
     .exit_status =
         "0, 1 when a translation could not be compared (UTF-16; said on standard error), 2 when a file "
-        "could not be loaded or read, or OUT written.",
+        "could not be loaded or read, or OUT could not be written.",
     .examples = kExamples,
     .run = RunStatus,
 };

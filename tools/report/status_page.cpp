@@ -13,14 +13,15 @@ body { font-family: sans-serif; margin: 2em; color: #222; background: #fff; }
 h1 { font-size: 1.6em; }
 h2 { font-size: 1.2em; margin-top: 2em; }
 table { border-collapse: collapse; }
-th, td { padding: 0.3em 0.8em; text-align: right; vertical-align: middle; }
+th, td { padding: 0.3em 0.6em; text-align: right; vertical-align: middle; }
 th { border-bottom: 1px solid #999; }
 .name { text-align: left; }
-.bar { display: flex; width: 300px; height: 18px; background: #cfd8dc; }
+.bar { display: flex; width: 200px; height: 18px; background: #cfd8dc; }
 .bar span { display: block; height: 100%; }
 .translated { background: #2e7d32; }
 .fuzzy { background: #f9a825; }
 .problems td { text-align: left; font-family: monospace; }
+.problems td.place, .problems td.code { white-space: nowrap; }
 .warning { color: #b71c1c; }
 .note { color: #455a64; }
 )";
@@ -82,7 +83,7 @@ void WriteStatusPage(Output& out, std::string_view base, std::span<const Languag
   out << "% translated: " << total.translated << " of " << total.entries << " entries, " << total.fuzzy << " fuzzy, "
       << total.untranslated << " untranslated; " << total.problems() << " problems.</p>\n"
       << "<table class=\"status\">\n<tr><th class=\"name\">Language</th><th class=\"name\">Progress</th>"
-         "<th>Translated</th><th>Entries</th><th>Fuzzy</th><th>Untranslated</th><th>Obsolete</th><th>Problems</th>"
+         "<th>Translated</th><th>Of entries</th><th>Fuzzy</th><th>Untranslated</th><th>Obsolete</th><th>Problems</th>"
          "<th class=\"name\">File</th></tr>\n";
   for (const LanguageStatus& language : languages) {
     WriteRow(out, language.progress.language, language.progress.counts, language.progress.file);
@@ -93,7 +94,9 @@ void WriteStatusPage(Output& out, std::string_view base, std::span<const Languag
   for (const LanguageStatus& language : languages) {
     out << "<h2>";
     WriteHtml(out, language.progress.language);
-    out << ": ";
+    out << " (";
+    WriteHtml(out, language.progress.file);
+    out << "): ";
     Diagnostics::WriteCount(out, language.findings.size(), "problem", "problems");
     out << "</h2>\n";
     if (language.findings.empty()) continue;
@@ -101,12 +104,12 @@ void WriteStatusPage(Output& out, std::string_view base, std::span<const Languag
            "<th class=\"name\">Code</th><th class=\"name\">Finding</th></tr>\n";
     for (const Finding& finding : language.findings) {
       const CodeInfo& info = InfoOf(finding.code);
-      out << "<tr><td>";
+      out << "<tr><td class=\"place\">";
       WriteHtml(out, finding.file);
       out << ':' << finding.line;
       if (finding.column != 0) out << ':' << finding.column;
-      out << "</td><td class=\"" << NameOf(info.severity) << "\">" << NameOf(info.severity) << "</td><td>" << info.name
-          << "</td><td>";
+      out << "</td><td class=\"" << NameOf(info.severity) << "\">" << NameOf(info.severity)
+          << "</td><td class=\"code\">" << info.name << "</td><td>";
       WriteHtml(out, finding.message);
       out << "</td></tr>\n";
     }
