@@ -431,7 +431,7 @@ std::string LanguageOfTranslation(std::string_view file) {
   if (std::string language = LanguageOfFileName(file); !language.empty()) return language;
   // "messages_fr.po", "app-pt_BR.txt": the longest end of the name after a
   // '_' or '-' that names a language.
-  const std::string stem = LanguageOfFile(file);
+  std::string stem = LanguageOfFile(file);
   for (std::size_t at = 0; at < stem.size(); ++at) {
     if (stem[at] != '_' && stem[at] != '-') continue;
     if (std::string language = LanguageOfFileName(std::string_view(stem).substr(at + 1)); !language.empty()) {

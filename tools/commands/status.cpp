@@ -273,10 +273,8 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   if (std::count(files.begin(), files.end(), "-") > 1) {
     return ReportUsageError(context, "standard input ('-') given more than once");
   }
-  std::vector<const std::string*> inputs;
-  for (const std::string& file : files) inputs.push_back(&file);
-  for (const std::string* input : inputs) {
-    if (RefuseOutputOverInput(context, output, {input})) return kExitFailure;
+  for (const std::string& input : files) {
+    if (RefuseOutputOverInput(context, output, {&input})) return kExitFailure;
   }
 
   NullOutput nowhere;
@@ -342,22 +340,18 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   int exit = status == kExitFailure ? kExitFailure : (not_compared.empty() ? kExitOk : kExitFinding);
   if (base_failed) return exit;
   StringOutput result;
-  switch (*format) {
-    case 0: {
-      std::vector<LanguageProgress> progress;
-      for (const LanguageStatus& language : shown) progress.push_back(language.progress);
+  if (*format == 2) {
+    WriteStatusPage(result, base_name, shown);
+  } else {
+    std::vector<LanguageProgress> progress;
+    progress.reserve(shown.size());
+    for (const LanguageStatus& language : shown) progress.push_back(language.progress);
+    if (*format == 0) {
       WriteProgressTable(result, progress);
-      break;
+    } else {
+      for (const LanguageProgress& language : progress) WriteLanguageJson(result, base_name, language);
+      WriteSummaryJson(result, base_name, progress);
     }
-    case 1:
-      for (const LanguageStatus& language : shown) WriteLanguageJson(result, base_name, language.progress);
-      {
-        std::vector<LanguageProgress> progress;
-        for (const LanguageStatus& language : shown) progress.push_back(language.progress);
-        WriteSummaryJson(result, base_name, progress);
-      }
-      break;
-    default: WriteStatusPage(result, base_name, shown); break;
   }
   return WriteResult(context, output, result.text(), exit);
 }
