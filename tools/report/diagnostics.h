@@ -82,7 +82,15 @@ class Diagnostics {
 
   // The translation that the diagnostics from now on are about (JSON:
   // "translation"); empty: none.
-  void SetTranslation(std::string_view name) { translation_ = name; }
+  void SetTranslation(std::string_view name) {
+    // Cleared apart: g++ 12 for MinGW takes the assignment of an empty
+    // view, whose data may be null, for a null dereference.
+    if (name.empty()) {
+      translation_.clear();
+    } else {
+      translation_ = name;
+    }
+  }
   DiagnosticFormat format() const noexcept { return format_; }
 
   std::uint64_t warnings() const noexcept { return warnings_; }
