@@ -460,10 +460,9 @@ std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& pa
   return limits;
 }
 
-int CompareResourceFiles(Context& context, const std::string& base_path, std::span<const CompareTarget> translations,
+int CompareResourceFiles(Context& context, FileSource& base_source, std::span<const CompareTarget> translations,
                          Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
                          std::optional<std::string>* base_name) {
-  FileSource base_source(base_path, context.files, context.in);
   LoadedFile base;
   if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, base_source.argument(), status);
@@ -513,8 +512,9 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
   const bool json = report->format() == DiagnosticFormat::kJson;
   std::vector<LanguageProgress> languages;
   std::optional<std::string> base_name;
+  FileSource base(files[0], context.files, context.in);
   const int status = CompareResourceFiles(
-      context, files[0], translations, *report, *limits,
+      context, base, translations, *report, *limits,
       [&](std::size_t, std::string_view name, const Progress& progress) {
         if (!json) return;
         languages.push_back({std::string(name), LanguageOfTranslation(name), progress});

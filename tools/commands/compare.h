@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "report/diagnostics.h"
 #include "report/progress.h"
+#include "resource/file_source.h"
 #include "translation/text_limits.h"
 
 namespace talvane_cli {
@@ -33,7 +34,7 @@ using CompareDone = std::function<void(std::size_t index, std::string_view name,
 // strict), 2 when a file could not be loaded. Once the base is loaded and
 // readable (not UTF-16), sets *base_name to its name as shown, before any
 // `done`.
-int CompareResourceFiles(Context& context, const std::string& base, std::span<const CompareTarget> translations,
+int CompareResourceFiles(Context& context, FileSource& base, std::span<const CompareTarget> translations,
                          Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
                          std::optional<std::string>* base_name);
 

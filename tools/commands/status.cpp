@@ -298,15 +298,17 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   for (std::size_t i = 1; i < files.size(); ++i) {
     (UnitFormatOf(files[i]) == UnitFormat::kNone ? resources : unit_files).push_back({i - 1, files[i]});
   }
+  // One source for both reads of the base, so that standard input serves both.
+  FileSource base_source(files[0], context.files, context.in);
   std::optional<std::string> compared_base;
-  int status = CompareResourceFiles(context, files[0], resources, diagnostics, *limits, take_findings, &compared_base);
+  int status =
+      CompareResourceFiles(context, base_source, resources, diagnostics, *limits, take_findings, &compared_base);
   // The base could not be loaded, or read (UTF-16): nothing to count against.
   const bool base_failed = !compared_base;
   const std::string base_name = compared_base.value_or("");
   std::move(findings.begin(), findings.end(), std::back_inserter(not_compared));
   findings.clear();
   if (!base_failed && !unit_files.empty()) {
-    FileSource base_source(files[0], context.files, context.in);
     const auto base = std::make_unique<UnitBase>();
     if (const auto load = LoadResourceFile(base_source, &base->file); load != talvane::LoadStatus::kOk) {
       return ReportLoadFailure(context, base_source.argument(), load);
