@@ -82,12 +82,12 @@ std::string Bar(const Progress& counts) {
   constexpr std::uint64_t kCells = 20;
   // Cells by the translated and fuzzy entries so far, cut: a bar is full
   // only when every entry is translated.
-  const std::uint64_t whole = std::max<std::uint64_t>(counts.entries, 1);
-  const std::uint64_t translated = counts.entries == 0 ? kCells : counts.translated * kCells / whole;
-  const std::uint64_t fuzzy = (counts.translated + counts.fuzzy) * kCells / whole - translated;
+  if (counts.entries == 0) return std::string(kCells, '#');  // nothing to translate: done
+  const std::uint64_t translated = counts.translated * kCells / counts.entries;
+  const std::uint64_t fuzzy = (counts.translated + counts.fuzzy) * kCells / counts.entries - translated;
   std::string bar(kCells, '.');
   std::fill_n(bar.begin(), translated, '#');
-  std::fill_n(bar.begin() + static_cast<std::ptrdiff_t>(translated), std::min(fuzzy, kCells - translated), '~');
+  std::fill_n(bar.begin() + static_cast<std::ptrdiff_t>(translated), fuzzy, '~');
   return bar;
 }
 
