@@ -39,9 +39,10 @@ std::optional<std::vector<Unit>> UnitsOf(std::string_view file, bool xliff, bool
     if (talvane_cli::ReadXliff(file, &read)) return std::nullopt;
     for (talvane_cli::XliffUnit& unit : read) {
       if (unit.obsolete) continue;
-      const bool fuzzy = unit.state.substr(0, 12) == "needs-review";
-      const bool untranslated = unit.state == "new" || unit.state == "needs-translation";
-      const bool translated = unit.target && !unit.target->empty() && !untranslated && (!fuzzy || take_fuzzy);
+      const talvane_cli::XliffTargetState state = talvane_cli::TargetStateOf(unit);
+      const bool translated = unit.target && !unit.target->empty() &&
+                              state != talvane_cli::XliffTargetState::kUntranslated &&
+                              (state != talvane_cli::XliffTargetState::kNeedsReview || take_fuzzy);
       std::optional<std::string> context;
       if (!unit.context.empty()) context = unit.context;
       units.push_back(Unit{context, unit.target.value_or(""), translated});
@@ -95,9 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // otherwise, as the export writes it.
   std::map<std::string, std::string> exported;  // UTF-8 form: the base's bytes
   for (const talvane_cli::ResourceEntry& entry : base->entries) {
-    std::string utf8 = encoding.ToUtf8(entry.section);
+    const std::string_view section = base->SectionOf(entry);
+    std::string utf8 = encoding.ToUtf8(section);
     std::string again;
-    if (encoding.Encode(utf8, &again) || again != entry.section) exported.emplace(std::move(utf8), entry.section);
+    if (encoding.Encode(utf8, &again) || again != section) exported.emplace(std::move(utf8), section);
   }
   std::vector<const Unit*> unit_of(base->entries.size(), nullptr);
   bool unmatched = false;
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t kept = 0;
   for (std::size_t i = 0; i < base->entries.size(); ++i) {
     const talvane_cli::ResourceEntry& entry = base->entries[i];
-    const talvane_cli::ResourceEntry* now = result->Find(entry.section, entry.id);
+    const talvane_cli::ResourceEntry* now = result->Find(base->SectionOf(entry), entry.id);
     const Unit* unit = unit_of[i];
     if (unit == nullptr || !unit->translated) {
       if (unit != nullptr && omit) {
@@ -128,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       Require(now != nullptr, "an entry no unit translates is gone");
-      Require(now->text == entry.text, "an entry no unit translates changed its text");
+      Require(result->TextOf(*now) == base->TextOf(entry), "an entry no unit translates changed its text");
     } else {
       std::string expected;
       Require(!encoding.Encode(unit->text, &expected), "the import wrote a text its encoding cannot hold");
       Require(now != nullptr, "a translated entry is gone");
-      Require(now->text == expected, "a translated entry does not have its unit's text");
+      Require(result->TextOf(*now) == expected, "a translated entry does not have its unit's text");
     }
     ++kept;
   }

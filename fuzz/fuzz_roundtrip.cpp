@@ -147,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const talvane_cli::ResourceEntry& entry : base->entries) {
     std::string utf8;
     std::string again;
-    canonical =
-        canonical && !encoding.Decode(entry.text, &utf8) && !encoding.Encode(utf8, &again) && again == entry.text;
+    canonical = canonical && !encoding.Decode(base->TextOf(entry), &utf8) && !encoding.Encode(utf8, &again) &&
+                again == base->TextOf(entry);
   }
   const talvane_fuzz::ToolRun po = tool({"export", "base.txt", "base.txt"});
   Require(po.status == 0, "export F F failed where export F did not");
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.push_back(TextFrom(seeds.substr(0, line_end), encoding));
     seeds = line_end == std::string_view::npos ? std::string_view() : seeds.substr(line_end + 1);
     if (texts.back().empty()) continue;  // untranslated: F's text stays
-    const talvane_cli::ResourceLine& line = base->LineOf(entry);
+    const talvane_cli::EntryLine& line = base->LineOf(entry);
     expected.append(file.substr(copied, line.text_begin - copied));
     Require(!encoding.Encode(texts.back(), &expected), "a text the encoding was found to hold");
     copied = line.end;

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "report/output.h"
-#include "platform/file_layer.h"
-#include "translation/po_file.h"
-#include "text/resource_encoding.h"
-#include "resource/resource_file.h"
 #include "cli/tool.h"
+#include "fuzz_support.h"
+#include "platform/file_layer.h"
+#include "report/output.h"
+#include "resource/resource_file.h"
+#include "text/resource_encoding.h"
+#include "translation/po_file.h"
 #include "translation/translation_unit.h"
 #include "translation/xliff_file.h"
 
@@ -95,12 +95,16 @@ inline Pieces CutInput(std::string_view input, std::size_t count) {
   return pieces;
 }
 
-// A resource file as the tool reads it, through the library's loader.
+// A resource file as the tool reads it, through the library's loader,
+// with every entry line and the file's bytes (ResourcePlan::lines).
 inline void LoadResource(std::string_view bytes, talvane_cli::ResourceFile* file) {
   MemoryFiles files;
   files.Put("file.txt", bytes);
   talvane_cli::FileSource source("file.txt", files, nullptr);
-  Require(talvane_cli::LoadResourceFile(source, file) == talvane::LoadStatus::kOk, "a file in memory did not load");
+  talvane_cli::ResourcePlan plan;
+  plan.lines = true;
+  Require(talvane_cli::LoadResourceFile(source, file, plan) == talvane::LoadStatus::kOk,
+          "a file in memory did not load");
 }
 
 // The encodings the targets try: single-byte, multi-byte, stateful.

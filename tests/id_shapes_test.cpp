@@ -97,6 +97,21 @@ const IdShape kShapes[] = {
        std::shuffle(ids.begin(), ids.end(), r);
        return ids;
      }},
+    // A byte that every id shares (the lowest, then the two lowest) is
+    // one the sort of a section's ids has nothing to do for; the bytes
+    // above it must still be sorted.
+    {"ShuffledMultiplesOf256",
+     [](std::minstd_rand& r) {
+       std::vector<std::uint32_t> ids = Stepping(256, 100, 256);
+       std::shuffle(ids.begin(), ids.end(), r);
+       return ids;
+     }},
+    {"ShuffledMultiplesOf65536",
+     [](std::minstd_rand& r) {
+       std::vector<std::uint32_t> ids = Stepping(65536, 100, 65536);
+       std::shuffle(ids.begin(), ids.end(), r);
+       return ids;
+     }},
     {"RepeatsInsideTheRange",
      [](std::minstd_rand& r) {
        std::vector<std::uint32_t> ids = Stepping(10, 400, 3);

@@ -223,4 +223,39 @@ TEST(OutputTarget, AProcessKilledWhileWritingLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(OtherNames(folder, {"base.txt", "out.po"}), std::vector<std::string>{});
 }
 
+// The output goes out as it is made, so a refusal can come after much of
+// it was written: then nothing is left, wherever it was going. The base's
+// last text holds a BEL, which XML cannot carry, after some 600 KB of
+// units.
+TEST(OutputTarget, ARefusalPartWayLeavesNothing) {
+  TempFolder folder;
+  std::string text = "[Menu]\n";
+  for (int id = 1; id <= 5000; ++id) text += std::to_string(id) + "=A text of the menu, long enough to fill\n";
+  text += "5001=a bell \a here\n";
+  const std::string base = folder.Write("base.txt", text);
+  const std::string replaced = folder.Write("old.xlf", "old");
+  const std::string linked = folder.Write("linked.xlf", "old too");
+  ASSERT_EQ(link(linked.c_str(), folder.PathOf("second name.xlf").c_str()), 0);
+
+  for (const std::string& out : {replaced, linked}) {
+    const auto result = RunTalvane({"export", base, "-o", out});
+    EXPECT_EQ(result.status, 2) << out;
+    EXPECT_NE(result.err.find("base.txt:5002:"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Contents(replaced), "old");
+  EXPECT_EQ(Contents(linked), "old too");
+  EXPECT_EQ(OtherNames(folder, {"base.txt", "old.xlf", "linked.xlf", "second name.xlf"}), std::vector<std::string>{});
+
+  const auto printed = RunTalvane({"export", base, "--format", "xliff"});
+  EXPECT_EQ(printed.status, 2);
+  EXPECT_EQ(printed.out, "");
+  // Without the bell, the same file is exported whole, to either.
+  folder.Write("base.txt", text.substr(0, text.rfind("5001=")));
+  const auto whole = RunTalvane({"export", base, "--format", "xliff"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_GT(whole.out.size(), 500000u);
+  EXPECT_EQ(RunTalvane({"export", base, "-o", replaced}).status, 0);
+  EXPECT_EQ(Contents(replaced), whole.out);
+}
+
 }  // namespace

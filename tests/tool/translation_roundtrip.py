@@ -16,6 +16,8 @@ before the first header, a byte-order mark, remarks with "=", ids such as
   - msgfmt --check-format rejects a translation that dropped a %s;
   - export, then import of the untranslated template, gives the file back
     byte for byte, and so does importing the file's own export;
+  - the file's pseudo-translation (talvane pseudo), exported as its
+    translation, passes msgfmt --check and imports back byte for byte;
   - texts edited with polib (quotes, backslashes, tabs, spaces at either
     end, "=", non-ASCII), merged by msgmerge into a new template, come
     back: the library loads exactly the edited texts (talvane dump);
@@ -174,6 +176,18 @@ def check_file(tool, rng, index, encoding=None):
     tool.ok("export", base, base, "-o", own, *enc)
     if tool.ok("import", base, own, *enc) != raw:
         fail("%s: importing the file's own export does not give it back byte for byte" % what)
+    # Its pseudo-translation, exported as its translation: msgfmt --check
+    # finds every c-format unit's placeholders matching, and the import
+    # gives the pseudo file back byte for byte.
+    pseudo = "pseudo%d.txt" % index
+    tool.ok("pseudo", base, "-o", pseudo, *enc)
+    pseudo_po = "pseudo%d.po" % index
+    tool.ok("export", base, pseudo, "-o", pseudo_po, *enc)
+    check_po(tool, pseudo_po, len(table), what + " pseudo-translation")
+    with open(os.path.join(tool.work, pseudo), "rb") as f:
+        pseudo_raw = f.read()
+    if tool.ok("import", base, pseudo_po, *enc) != pseudo_raw:
+        fail("%s: the pseudo-translation, exported and imported, does not come back byte for byte" % what)
 
     # Edit with polib, then msgmerge against a new template (the same
     # base), then import: the library loads the edited texts.

@@ -32,6 +32,7 @@
 #include "resource/file_source.h"
 #include "resource/key_code.h"
 #include "table/string_table.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {
@@ -208,11 +209,9 @@ struct TableCounts {
 // One walk over a fresh load of the file.
 talvane::LoadStatus WalkOnce(FileSource& source, Reporter& report, DuplicateKeys& duplicates, Walk walk,
                              TableCounts* counts) {
-  talvane::ByteBuffer file;
-  if (const auto status = source.Read(&file); status != talvane::LoadStatus::kOk) return status;
-  counts->size = file.size();
   talvane::StringTable table;
-  const auto status = talvane::LoadFromBuffer(std::move(file), table, [&](talvane::TableBuilder& builder) {
+  const auto status = source.Load(table, [&](talvane::TableBuilder& builder) {
+    counts->size = builder.text().size();
     if (walk == Walk::kFirst) {
       // Nothing after a UTF-16 file's warning says anything the author can use.
       if (ReportUtf16File(report, builder.text())) report.Silence();

@@ -9,7 +9,9 @@
 #include "report/escape.h"
 #include "resource/line_shape.h"
 #include "resource/remark.h"
+#include "text/bom.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace talvane_cli::check {
 namespace {
@@ -81,9 +83,9 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
   const std::size_t start = FirstNonSpace(line.text);
   const std::string_view rest = line.text.substr(start);
   std::string_view mark;
-  if (StartsWithByteOrderMark(rest)) {
+  if (StartsWithUtf8ByteOrderMark(rest)) {
     mark = kUtf8ByteOrderMark;
-  } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
+  } else if (line.number == 1 && start == 0 && StartsWithUtf16ByteOrderMark(rest)) {
     mark = rest.substr(0, 2);
   } else {
     return false;
@@ -95,7 +97,7 @@ bool ReportByteOrderMark(Reporter& report, const Line& line, const Fate& fate, b
     if (utf8) {
       out << "UTF-8 byte-order mark";
     } else {
-      out << "UTF-16 byte-order mark (" << (mark[0] == '\xFF' ? "FF FE" : "FE FF") << ')';
+      out << "UTF-16 byte-order mark (" << (mark == kUtf16LittleEndianMark ? "FF FE" : "FE FF") << ')';
     }
     if (line.number == 1 && start == 0) out << " at the start of the file";
     if (name) {

@@ -1,8 +1,9 @@
 // talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json] [--max-bytes N] [--max-growth F]
 //
-// Loads the base and each translation as the library does, through the one
-// load path, with a sink around the table builder that notes where each
-// entry the table keeps was written. Entries are matched as a program
+// Loads the base and each translation as the library does, into the model
+// of a loaded file (resource/resource_file.h), which notes where each entry
+// the table keeps was written, watching the walk for look-alike headers and
+// the encoding. Entries are matched as a program
 // finds them: by section name without regard to ASCII case and by id, the
 // first entry of a key being the one that counts; a section opened twice
 // is one section. Then, per translation:
@@ -42,8 +43,11 @@
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "resource/remark.h"
+#include "resource/resource_file.h"
 #include "table/string_table.h"
+#include "text/bom.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 #include "translation/placeholders.h"
 #include "translation/text_limits.h"
 
@@ -99,15 +103,6 @@ namespace {
 
 using talvane::StringTable;
 
-// An entry that the table kept, where it was written.
-struct EntryPlace {
-  StringTable::SectionRef section;
-  std::uint32_t id;
-  std::uint32_t header;  // in LoadedFile::headers: the section's name as written above it
-  std::uint64_t line;
-  std::uint64_t text_column;
-};
-
 // A line that looks like a section header, but the walk did not take it
 // for one (resource/line_shape.h): the entries below it land in another section, or
 // in none.
@@ -124,60 +119,49 @@ struct Place {
   std::uint64_t column = 1;
 };
 
-// One file, loaded, with the places of its entries in file order.
-struct LoadedFile {
-  StringTable table;
-  std::vector<std::string> headers;  // every header's name as written, in file order
-  std::vector<EntryPlace> entries;   // those the table keeps, remarks left out
-  KeySet remarks;                    // keys the table gives a remark for
+// What compare sees of a file's walk beyond the model.
+struct FileNotes {
   std::optional<Utf16> utf16;
   std::vector<HiddenHeader> hidden_headers;  // of a translation: the first for each section of the base
   Utf8Survey encoding;                       // of the whole file
   std::optional<Place> first_not_utf8;       // the first byte of a text that is not UTF-8
   std::optional<Place> first_non_ascii;      // the first byte of a text that is not ASCII
-
-  // Whether a program asking for (section, id) gets an entry that counts.
-  bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
-    return section && table.Contains(*section, id) && !remarks.contains(CodeOf(*section, id));
-  }
-  std::string_view TextOf(const EntryPlace& place) const { return *table.FindText(place.section, place.id); }
 };
 
-// The line walk's sink: the builder, and a note of each entry it keeps.
-class PlaceSink {
+// One file, loaded, with the places of its entries in file order.
+struct LoadedFile {
+  ResourceFile file;
+  FileNotes notes;
+
+  // Whether a program asking for (section, id) gets an entry that counts:
+  // no remark.
+  bool Has(std::optional<StringTable::SectionRef> section, std::uint32_t id) const {
+    return section && file.table.Contains(*section, id) && !file.remarks.contains(CodeOf(*section, id));
+  }
+};
+
+// Watches the walk of one file for look-alike headers and its encoding.
+class NotesWatcher final : public LineWatcher {
  public:
-  static constexpr bool kCountLines = true;
   // `base`, for a translation: the base, whose sections a hidden header
   // may have been meant to open. Only the first such header of each of
   // them is kept, so that a file of look-alikes costs no more than the
   // base has sections.
-  PlaceSink(LoadedFile& file, talvane::TableBuilder& builder, const LoadedFile* base)
-      : file_(file), builder_(builder), base_(base) {
+  NotesWatcher(FileNotes& notes, const ResourceFile* base) : notes_(notes), base_(base) {
     if (base_ != nullptr) hinted_.assign(base_->table.section_count(), 0);
   }
 
-  void OnHeader(const talvane::Line& line, std::string_view name) {
-    file_.headers.emplace_back(name);
-    builder_.OnHeader(line, name);
+  void OnFile(std::string_view text) override {
+    notes_.utf16 = DetectUtf16(text);
+    notes_.encoding = SurveyUtf8(text);
   }
-  void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
-    const auto column = static_cast<std::uint64_t>(text.data() - line.text.data()) + 1;
-    // All before the builder may pack over the line.
-    const bool remark = IsRemarkIdText(id_text);
+  void OnEntryLine(const talvane::Line& line, std::string_view text) override {
     NoteHiddenHeader(line);
     NoteEncoding(line, text);
-    if (!builder_.OnEntry(line, id_text, id, text)) return;
-    const StringTable::SectionRef section = builder_.current_section();
-    if (remark) {
-      file_.remarks.insert(CodeOf(section, id));
-      return;
-    }
-    file_.entries.push_back({section, id, static_cast<std::uint32_t>(file_.headers.size() - 1), line.number, column});
   }
-  void OnIgnored(const talvane::Line& line, talvane::IgnoredLine why) {
+  void OnIgnoredLine(const talvane::Line& line, talvane::IgnoredLine why) override {
     if (why != talvane::IgnoredLine::kBlank) NoteHiddenHeader(line);
   }
-  void OnNul(std::uint64_t, std::uint64_t) noexcept {}
 
  private:
   static std::uint64_t ColumnOf(std::size_t offset) noexcept { return static_cast<std::uint64_t>(offset) + 1; }
@@ -189,10 +173,10 @@ class PlaceSink {
     const std::string_view rest = line.text.substr(start);
     std::size_t mark = 0;
     std::string_view why;
-    if (StartsWithByteOrderMark(rest)) {
+    if (StartsWithUtf8ByteOrderMark(rest)) {
       mark = kUtf8ByteOrderMark.size();
       why = "a UTF-8 byte-order mark before it";
-    } else if (line.number == 1 && start == 0 && (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF"))) {
+    } else if (line.number == 1 && start == 0 && StartsWithUtf16ByteOrderMark(rest)) {
       mark = 2;
       why = "a UTF-16 byte-order mark before it";
     }
@@ -222,66 +206,62 @@ class PlaceSink {
     const auto section = base_->table.SectionOf(name);
     if (!section || hinted_[*section]) return;
     hinted_[*section] = 1;
-    file_.hidden_headers.push_back({line.number, ColumnOf(at), std::string(name), why});
+    notes_.hidden_headers.push_back({line.number, ColumnOf(at), std::string(name), why});
   }
 
   void NoteEncoding(const talvane::Line& line, std::string_view text) {
     const auto offset = [&](std::size_t at) { return static_cast<std::size_t>(text.data() - line.text.data()) + at; };
-    if (!file_.first_not_utf8) {
+    if (!notes_.first_not_utf8) {
       if (const std::size_t at = FirstInvalidUtf8(text); at != std::string_view::npos) {
-        file_.first_not_utf8 = Place{line.number, ColumnOf(offset(at))};
+        notes_.first_not_utf8 = Place{line.number, ColumnOf(offset(at))};
       }
     }
-    if (!file_.first_non_ascii) {
+    if (!notes_.first_non_ascii) {
       for (std::size_t at = 0; at < text.size(); ++at) {
         if (static_cast<unsigned char>(text[at]) < 0x80) continue;
-        file_.first_non_ascii = Place{line.number, ColumnOf(offset(at))};
+        notes_.first_non_ascii = Place{line.number, ColumnOf(offset(at))};
         break;
       }
     }
   }
 
-  LoadedFile& file_;
-  talvane::TableBuilder& builder_;
-  const LoadedFile* base_;
+  FileNotes& notes_;
+  const ResourceFile* base_;
   std::vector<unsigned char> hinted_;  // by section of the base: a hidden header for it is kept (0 or 1)
 };
 
-talvane::LoadStatus Load(FileSource& source, LoadedFile* file, const LoadedFile* base = nullptr) {
-  talvane::ByteBuffer bytes;
-  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) return status;
-  return talvane::LoadFromBuffer(std::move(bytes), file->table, [&](talvane::TableBuilder& builder) {
-    file->utf16 = DetectUtf16(builder.text());
-    file->encoding = SurveyUtf8(builder.text());
-    return PlaceSink(*file, builder, base);
-  });
+talvane::LoadStatus Load(FileSource& source, LoadedFile* loaded, const LoadedFile* base = nullptr) {
+  NotesWatcher watcher(loaded->notes, base == nullptr ? nullptr : &base->file);
+  ResourcePlan plan;
+  plan.watcher = &watcher;
+  return LoadResourceFile(source, &loaded->file, plan);
 }
 
 // The section of `to` that a program reaches by the name of `from`'s
 // section `section`, if any, found once for each.
 class SectionMap {
  public:
-  SectionMap(const LoadedFile& from, const LoadedFile& to) : from_(from), to_(to) {}
-  std::optional<StringTable::SectionRef> operator()(const EntryPlace& place) {
+  SectionMap(const ResourceFile& from, const ResourceFile& to) : from_(from), to_(to) {}
+  std::optional<StringTable::SectionRef> operator()(const ResourceEntry& place) {
     if (place.section >= map_.size()) map_.resize(place.section + 1);
-    if (!map_[place.section]) map_[place.section] = to_.table.SectionOf(from_.headers[place.header]);
+    if (!map_[place.section]) map_[place.section] = to_.table.SectionOf(from_.SectionOf(place));
     return *map_[place.section];
   }
 
  private:
-  const LoadedFile& from_;
-  const LoadedFile& to_;
+  const ResourceFile& from_;
+  const ResourceFile& to_;
   std::vector<std::optional<std::optional<StringTable::SectionRef>>> map_;
 };
 
-void WriteEntryName(Output& out, const LoadedFile& file, const EntryPlace& place) {
+void WriteEntryName(Output& out, const ResourceFile& file, const ResourceEntry& place) {
   out << '[';
-  WriteShort(out, file.headers[place.header]);
+  WriteShort(out, file.SectionOf(place));
   out << "] " << place.id;
 }
 
-ReportedEntry ReportedEntryOf(const LoadedFile& file, const EntryPlace& place) {
-  return ReportedEntry{file.headers[place.header], place.id};
+ReportedEntry ReportedEntryOf(const ResourceFile& file, const ResourceEntry& place) {
+  return ReportedEntry{file.SectionOf(place), place.id};
 }
 
 // 'NAME', a file name in a message.
@@ -291,13 +271,13 @@ void WriteQuotedName(Output& out, std::string_view name) {
   out << '\'';
 }
 
-bool IsUtf8(const LoadedFile& file) { return file.encoding.multibyte && !file.encoding.invalid; }
+bool IsUtf8(const FileNotes& file) { return file.encoding.multibyte && !file.encoding.invalid; }
 
 // A base and a translation in different encodings: one UTF-8, the other
 // not (CP1252, Latin-1). A program reads both in one, so the texts of one
 // of them come out garbled. Reported at the translation's first text that
 // shows it.
-void ReportEncodings(const LoadedFile& b, std::string_view base_name, const LoadedFile& t, std::string_view name,
+void ReportEncodings(const FileNotes& b, std::string_view base_name, const FileNotes& t, std::string_view name,
                      Diagnostics& diagnostics) {
   const bool translation_utf8 = IsUtf8(t);
   if (!(IsUtf8(b) && t.encoding.invalid) && !(b.encoding.invalid && translation_utf8)) return;
@@ -328,26 +308,27 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
   std::size_t found = 0;
   std::size_t only_here = 0;
 
-  ReportEncodings(b, base_name, t, name, diagnostics);
+  ReportEncodings(b.notes, base_name, t.notes, name, diagnostics);
 
-  SectionMap to_translation(b, t);
-  std::vector<std::size_t> missing_by_section(b.table.section_count());
-  for (const EntryPlace& place : b.entries) {
+  SectionMap to_translation(b.file, t.file);
+  std::vector<std::size_t> missing_by_section(b.file.table.section_count());
+  for (const ResourceEntry& place : b.file.entries) {
+    if (place.remark) continue;
     if (t.Has(to_translation(place), place.id)) {
       ++found;
       continue;
     }
     ++missing_by_section[place.section];
-    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, ReportedEntryOf(b, place), [&](Output& out) {
-      WriteEntryName(out << "entry ", b, place);
+    diagnostics.Report(base_name, place.line, 1, Code::kMissingEntry, ReportedEntryOf(b.file, place), [&](Output& out) {
+      WriteEntryName(out << "entry ", b.file, place);
       WriteQuotedName(out << " is missing in ", name);
     });
   }
   // Why many are missing at once: a header of the translation that the
   // walk did not read, for a section of the base that lacks entries. One
   // note for each such section.
-  for (const HiddenHeader& hidden : t.hidden_headers) {
-    const auto section = b.table.SectionOf(hidden.name);
+  for (const HiddenHeader& hidden : t.notes.hidden_headers) {
+    const auto section = b.file.table.SectionOf(hidden.name);
     if (!section || missing_by_section[*section] == 0) continue;
     const std::size_t missing = missing_by_section[*section];
     missing_by_section[*section] = 0;
@@ -362,62 +343,64 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
     });
   }
 
-  SectionMap to_base(t, b);
-  for (const EntryPlace& place : t.entries) {
+  SectionMap to_base(t.file, b.file);
+  for (const ResourceEntry& place : t.file.entries) {
+    if (place.remark) continue;
     const std::optional<StringTable::SectionRef> section = to_base(place);
     if (!b.Has(section, place.id)) {
       ++only_here;
-      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, ReportedEntryOf(t, place), [&](Output& out) {
-        WriteEntryName(out << "entry ", t, place);
+      diagnostics.Report(name, place.line, 1, Code::kObsoleteEntry, ReportedEntryOf(t.file, place), [&](Output& out) {
+        WriteEntryName(out << "entry ", t.file, place);
         WriteQuotedName(out << " is not in the base ", base_name);
         out << " (obsolete, or a mistyped section or id)";
       });
       continue;
     }
     // The base's table finds the text, by its own keyed hashing.
-    const std::string_view want = *b.table.FindText(*section, place.id);
-    const std::string_view have = t.TextOf(place);
+    const std::string_view want = *b.file.table.FindText(*section, place.id);
+    const std::string_view have = t.file.TextOf(place);
     if (have.empty() && !want.empty()) {
       ++progress->untranslated;
-      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t, place),
+      diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t.file, place),
                          [&](Output& out) {
-                           WriteEntryName(out << "entry ", t, place);
+                           WriteEntryName(out << "entry ", t.file, place);
                            WriteQuoted(out << " has an empty text; the base has ", want);
                          });
       continue;
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
-      diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t, place), [&](Output& out) {
-        WriteEntryName(out, t, place);
+      diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t.file, place), [&](Output& out) {
+        WriteEntryName(out, t.file, place);
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
     for (const LengthProblem& problem : CheckLength(want, have, limits)) {
-      diagnostics.Report(name, place.line, place.text_column, problem.code, ReportedEntryOf(t, place),
+      diagnostics.Report(name, place.line, place.text_column, problem.code, ReportedEntryOf(t.file, place),
                          [&](Output& out) {
-                           WriteEntryName(out, t, place);
+                           WriteEntryName(out, t.file, place);
                            WriteLengthProblem(out << ": ", problem, limits);
                          });
     }
     ++(have == want && !MayStayTheSame(want) ? progress->untranslated : progress->translated);
     if (!have.empty() && have == want) {
-      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t, place),
+      diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t.file, place),
                          [&](Output& out) {
-                           WriteEntryName(out, t, place);
+                           WriteEntryName(out, t.file, place);
                            WriteQuoted(out << ": text is the same as the base's, ", have);
                            out << " (not translated yet?)";
                          });
     }
   }
 
-  progress->entries = b.entries.size();
-  progress->untranslated += b.entries.size() - found;
+  const std::size_t entries = b.file.entries.size() - b.file.remark_count;
+  progress->entries = entries;
+  progress->untranslated += entries - found;
   progress->obsolete = only_here;
   progress->warnings = diagnostics.warnings();
   progress->notes = diagnostics.notes();
   return diagnostics.Summary(name, [&](Output& out) {
-    out << "; " << found << " of the " << b.entries.size() << " entries of ";
+    out << "; " << found << " of the " << entries << " entries of ";
     WriteQuotedName(out, base_name);
     out << ", ";
     Diagnostics::WriteCount(out, only_here, "entry", "entries");
@@ -470,8 +453,9 @@ int CompareResourceFiles(Context& context, FileSource& base_source, std::span<co
   // A file the format cannot read makes every entry look missing: say why
   // once instead.
   const auto unreadable = [&](FileSource& source, const LoadedFile& file) {
-    if (!file.utf16) return false;
-    diagnostics.Report(source.name(), 1, 1, Code::kUtf16File, [&](Output& out) { WriteUtf16Advice(out, *file.utf16); });
+    if (!file.notes.utf16) return false;
+    diagnostics.Report(source.name(), 1, 1, Code::kUtf16File,
+                       [&](Output& out) { WriteUtf16Advice(out, *file.notes.utf16); });
     diagnostics.Summary(source.name(), [](Output& out) { out << "; not compared"; });
     return true;
   };

@@ -172,14 +172,9 @@ int RunDump(Context& context, const ParsedArgs& parsed) {
   FileSource source(path, context.files, context.in);
   talvane::LoadStatus status;
   {
-    talvane::ByteBuffer bytes;
-    status = source.Read(&bytes);
     // The table is given back before the JSON is closed after a failure.
     talvane::StringTable table;
-    if (status == talvane::LoadStatus::kOk) {
-      status = talvane::LoadFromBuffer(
-          std::move(bytes), table, [&](talvane::TableBuilder& builder) { return DumpSink(table, builder, writer); });
-    }
+    status = source.Load(table, [&](talvane::TableBuilder& builder) { return DumpSink(table, builder, writer); });
   }
   if (status != talvane::LoadStatus::kOk) {
     writer.Abandon();

@@ -11,9 +11,10 @@
 // lost. With OLD_BASE, a unit whose base text changed since is marked for
 // review, with the old text beside it.
 //
-// Nothing is written until everything is known to be writable: the whole
-// output is made in memory first, then written to standard output or, with
-// -o, to a temporary file renamed over OUT.
+// Nothing is written until everything is known to be writable: the output
+// goes out as it is made, with -o into a temporary file renamed over OUT at
+// the end, else held in an unnamed temporary file until it is whole; a
+// refusal part way leaves nothing.
 #include <array>
 #include <memory>
 
@@ -86,9 +87,121 @@ const Command kExportCommand{
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+// A resource file the export reads, with its name.
+struct ExportInput {
+  std::unique_ptr<FileSource> source;
+  std::unique_ptr<ResourceFile> file;
+};
+
+// Loads `path` (with the notes above each entry for the base), or reports
+// why not and gives nothing.
+std::optional<ExportInput> LoadInput(Context& context, const std::string& path, const ResourceEncoding& encoding,
+                                     bool notes) {
+  ExportInput input{std::make_unique<FileSource>(path, context.files, context.in), std::make_unique<ResourceFile>()};
+  ResourcePlan plan;
+  plan.notes = notes;
+  if (!LoadInEncoding(context, *input.source, encoding, input.file.get(), plan)) return std::nullopt;
+  return input;
 }
+
+// Makes each unit from the files and hands it to the format, which refuses
+// a text it cannot carry: reported, and then nothing more is made.
+class UnitMaker {
+ public:
+  UnitMaker(Context& context, const ResourceEncoding& encoding, TranslationWriter& writer)
+      : context_(context), encoding_(encoding), writer_(writer) {}
+
+  // A unit for each entry of the base, with its translation and old text.
+  bool Base(const ExportInput& base, const ExportInput* translation, const ExportInput* old_base) {
+    const std::string_view base_name = base.source->name();
+    const ResourceFile& file = *base.file;
+    for (const ResourceEntry& entry : file.entries) {
+      TranslationUnit unit;
+      const std::string_view section = file.SectionOf(entry);
+      const std::string_view text = file.TextOf(entry);
+      const std::uint64_t line = file.LineNumberOf(entry);
+      unit.context = ContextOf(encoding_.ToUtf8(section), entry.id);
+      unit.source = encoding_.ToUtf8(text);
+      unit.c_format = !ValuesOf(unit.source).values.empty();
+      unit.reference = std::string(base_name) + ":" + std::to_string(line);
+      unit.line = line;
+      if (!Carried(unit.context, base_name, line, 0, "the section name of " + unit.context) ||
+          !Carried(unit.source, base_name, line, file.TextColumnOf(entry), "the text of " + unit.context)) {
+        return false;
+      }
+      for (std::size_t i = 0; i < file.NoteCount(entry); ++i) {
+        unit.notes.push_back(encoding_.ToUtf8(file.NoteOf(entry, i)));
+        if (!Carried(unit.notes.back(), base_name, line, 0, "a note above " + unit.context)) return false;
+      }
+      if (translation != nullptr) {
+        if (const auto translated = translation->file->FindText(section, entry.id)) {
+          unit.target = encoding_.ToUtf8(*translated);
+          if (!CarriedFrom(*unit.target, *translation, section, entry.id, "the translation of " + unit.context)) {
+            return false;
+          }
+        }
+      }
+      if (old_base != nullptr) {
+        const auto old = old_base->file->FindText(section, entry.id);
+        if (old && *old != text) {
+          unit.previous = encoding_.ToUtf8(*old);
+          if (!CarriedFrom(*unit.previous, *old_base, section, entry.id, "the old text of " + unit.context)) {
+            return false;
+          }
+        }
+      }
+      writer_.Unit(unit);
+    }
+    return true;
+  }
+
+  // The entries only the translation has: obsolete, kept.
+  bool Obsolete(const ExportInput& base, const ExportInput& translation) {
+    const ResourceFile& file = *translation.file;
+    const std::string_view name = translation.source->name();
+    for (const ResourceEntry& entry : file.entries) {
+      const std::string_view section = file.SectionOf(entry);
+      if (base.file->FindText(section, entry.id)) continue;
+      TranslationUnit unit;
+      unit.context = ContextOf(encoding_.ToUtf8(section), entry.id);
+      unit.source = encoding_.ToUtf8(file.TextOf(entry));
+      unit.target = unit.source;
+      unit.line = file.LineNumberOf(entry);
+      unit.obsolete = true;
+      if (!Carried(unit.context, name, unit.line, 0, "the section name of " + unit.context) ||
+          !Carried(unit.source, name, unit.line, file.TextColumnOf(entry), "the text of " + unit.context)) {
+        return false;
+      }
+      writer_.Unit(unit);
+    }
+    return true;
+  }
+
+ private:
+  // Whether the format carries `utf8`; if not, reports it at `line` and
+  // `column` of `file` (0: the line only) and returns false.
+  bool Carried(std::string_view utf8, std::string_view file, std::uint64_t line, std::uint64_t column,
+               std::string_view what) {
+    const auto bad = writer_.FirstUncarried(utf8);
+    if (!bad) return true;
+    ReportFileError(context_, file, line, column == 0 ? 0 : column + (encoding_.is_utf8() ? *bad : 0),
+                    std::string(what) + " holds the control character " + DescribeCharacter(utf8, *bad) +
+                        std::string(writer_.WhyUncarried()));
+    return false;
+  }
+  // The same for the text of (section, id) in `input`, at its place there.
+  bool CarriedFrom(std::string_view utf8, const ExportInput& input, std::string_view section, std::uint32_t id,
+                   std::string_view what) {
+    if (!writer_.FirstUncarried(utf8)) return true;
+    const ResourceEntry* entry = input.file->Find(section, id);
+    return Carried(utf8, input.source->name(), input.file->LineNumberOf(*entry), input.file->TextColumnOf(*entry),
+                   what);
+  }
+
+  Context& context_;
+  const ResourceEncoding& encoding_;
+  TranslationWriter& writer_;
+};
 
 }  // namespace
 
@@ -100,130 +213,50 @@ int RunExport(Context& context, const ParsedArgs& parsed) {
     if (!format) return kExitFailure;
     xliff = *format == 1;
   } else if (output) {
-    xliff = EndsWith(*output, ".xlf") || EndsWith(*output, ".xliff");
+    xliff = output->ends_with(".xlf") || output->ends_with(".xliff");
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
   const auto previous_base = parsed.Value("previous");
   const std::string* translation_name = parsed.positionals.size() == 2 ? &parsed.positionals[1] : nullptr;
   const std::string* previous_name = previous_base ? &*previous_base : nullptr;
-  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0], translation_name, previous_name}))
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), translation_name, previous_name}))
     return kExitFailure;
 
-  FileSource base_source(parsed.positionals[0], context.files, context.in);
-  const auto base = std::make_unique<ResourceFile>();
-  if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
-
-  std::unique_ptr<FileSource> translation_source;
-  std::unique_ptr<ResourceFile> translation;
+  const auto base = LoadInput(context, parsed.positionals[0], *encoding, true);
+  if (!base) return kExitFailure;
+  std::optional<ExportInput> translation;
   if (parsed.positionals.size() == 2) {
-    translation_source = std::make_unique<FileSource>(parsed.positionals[1], context.files, context.in);
-    translation = std::make_unique<ResourceFile>();
-    if (!LoadInEncoding(context, *translation_source, *encoding, translation.get())) return kExitFailure;
+    translation = LoadInput(context, parsed.positionals[1], *encoding, false);
+    if (!translation) return kExitFailure;
   }
-  std::unique_ptr<FileSource> old_source;
-  std::unique_ptr<ResourceFile> old_base;
+  std::optional<ExportInput> old_base;
   if (const auto previous = parsed.Value("previous")) {
-    old_source = std::make_unique<FileSource>(*previous, context.files, context.in);
-    old_base = std::make_unique<ResourceFile>();
-    if (!LoadInEncoding(context, *old_source, *encoding, old_base.get())) return kExitFailure;
+    old_base = LoadInput(context, *previous, *encoding, false);
+    if (!old_base) return kExitFailure;
   }
 
   TranslationHeader header;
-  header.original = std::string(base_source.name());
-  header.template_only = translation == nullptr;
+  header.original = std::string(base->source->name());
+  header.template_only = !translation;
   if (const auto language = parsed.Value("language")) {
     header.language = *language;
-  } else if (translation_source) {
-    header.language = LanguageOfFileName(translation_source->argument());
+  } else if (translation) {
+    header.language = LanguageOfFileName(translation->source->argument());
   }
   header.source_language = parsed.Value("source-language").value_or("en");
   header.generator = "talvane " TALVANE_VERSION_TEXT;
 
-  // Each unit is made, checked and written in turn, into memory: nothing
-  // goes out before the last one is known to be writable.
-  StringOutput text;
-  if (xliff) {
-    WriteXliffStart(text, header);
-  } else {
-    WritePoHeader(text, header);
-  }
-  // XML 1.0 has no way at all to write most control characters.
-  const auto writable = [&](std::string_view utf8, std::string_view file, std::uint64_t line, std::uint64_t column,
-                            std::string_view what) {
-    const auto bad = xliff ? FirstXmlForbidden(utf8) : std::nullopt;
-    if (!bad) return true;
-    ReportFileError(context, file, line, column == 0 ? 0 : column + (encoding->is_utf8() ? *bad : 0),
-                    std::string(what) + " holds the control character " + DescribeCharacter(utf8, *bad) +
-                        ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)");
-    return false;
-  };
-  const auto write = [&](const TranslationUnit& unit) {
-    if (xliff) {
-      WriteXliffUnit(text, unit);
-    } else {
-      WritePoUnit(text, unit);
-    }
-  };
-
-  const std::string_view base_name = base_source.name();
-  for (const ResourceEntry& entry : base->entries) {
-    TranslationUnit unit;
-    const std::uint64_t line = base->LineNumberOf(entry);
-    unit.context = ContextOf(encoding->ToUtf8(entry.section), entry.id);
-    unit.source = encoding->ToUtf8(entry.text);
-    unit.c_format = !ValuesOf(unit.source).values.empty();
-    unit.reference = std::string(base_name) + ":" + std::to_string(line);
-    unit.line = line;
-    if (!writable(unit.context, base_name, line, 0, "the section name of " + unit.context) ||
-        !writable(unit.source, base_name, line, base->TextColumnOf(entry), "the text of " + unit.context)) {
-      return kExitFailure;
-    }
-    for (const std::string_view note : entry.notes) {
-      unit.notes.push_back(encoding->ToUtf8(note));
-      if (!writable(unit.notes.back(), base_name, line, 0, "a note above " + unit.context)) return kExitFailure;
-    }
-    if (translation) {
-      if (const ResourceEntry* translated = translation->Find(entry.section, entry.id)) {
-        unit.target = encoding->ToUtf8(translated->text);
-        if (!writable(*unit.target, translation_source->name(), translation->LineNumberOf(*translated),
-                      translation->TextColumnOf(*translated), "the translation of " + unit.context)) {
-          return kExitFailure;
-        }
-      }
-    }
-    if (old_base) {
-      const ResourceEntry* old = old_base->Find(entry.section, entry.id);
-      if (old != nullptr && old->text != entry.text) {
-        unit.previous = encoding->ToUtf8(old->text);
-        if (!writable(*unit.previous, old_source->name(), old_base->LineNumberOf(*old), old_base->TextColumnOf(*old),
-                      "the old text of " + unit.context)) {
-          return kExitFailure;
-        }
-      }
-    }
-    write(unit);
-  }
-  // Only the translation's: obsolete, kept.
-  if (translation) {
-    for (const ResourceEntry& entry : translation->entries) {
-      if (base->Find(entry.section, entry.id) != nullptr) continue;
-      TranslationUnit unit;
-      unit.context = ContextOf(encoding->ToUtf8(entry.section), entry.id);
-      unit.source = encoding->ToUtf8(entry.text);
-      unit.target = unit.source;
-      unit.line = translation->LineNumberOf(entry);
-      unit.obsolete = true;
-      const std::string_view name = translation_source->name();
-      if (!writable(unit.context, name, unit.line, 0, "the section name of " + unit.context) ||
-          !writable(unit.source, name, unit.line, translation->TextColumnOf(entry), "the text of " + unit.context)) {
-        return kExitFailure;
-      }
-      write(unit);
-    }
-  }
-  if (xliff) WriteXliffEnd(text);
-  return WriteResult(context, output, text.text(), kExitOk);
+  // Each unit is made, checked and written in turn; a refusal leaves
+  // nothing written.
+  ResultOutput text(context, output, true);
+  const std::unique_ptr<TranslationWriter> writer = xliff ? MakeXliffWriter(text) : MakePoWriter(text);
+  writer->Start(header);
+  UnitMaker units(context, *encoding, *writer);
+  if (!units.Base(*base, translation ? &*translation : nullptr, old_base ? &*old_base : nullptr)) return kExitFailure;
+  if (translation && !units.Obsolete(*base, *translation)) return kExitFailure;
+  writer->End();
+  return text.Finish(kExitOk);
 }
 
 }  // namespace talvane_cli

@@ -95,13 +95,8 @@ int RunGet(Context& context, const ParsedArgs& parsed) {
   // The one load path, from the file's bytes, so that "-" reads standard
   // input as check and compare do.
   FileSource source(path, context.files, context.in);
-  talvane::ByteBuffer bytes;
   auto table = std::make_unique<talvane::StringTable>();
-  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
-    return ReportLoadFailure(context, path, status);
-  }
-  if (const auto status = talvane::LoadFromBuffer(std::move(bytes), *table, talvane::PlainLoad{});
-      status != talvane::LoadStatus::kOk) {
+  if (const auto status = source.Load(*table, talvane::PlainLoad{}); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, path, status);
   }
   if (const auto* const text = talvane::FindForHost(*table, section.c_str(), *id)) {

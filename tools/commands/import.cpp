@@ -23,6 +23,7 @@
 #include "report/message.h"
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
+#include "text/bom.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
 
@@ -90,12 +91,8 @@ struct ImportUnit {
   std::uint64_t text_line = 0;  // of its translation
 };
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 bool LooksLikeXml(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = SkipUtf8ByteOrderMark(bytes);
   while (!bytes.empty() &&
          (bytes.front() == ' ' || bytes.front() == '\t' || bytes.front() == '\r' || bytes.front() == '\n')) {
     bytes.remove_prefix(1);
@@ -109,6 +106,180 @@ std::string_view Describe(char c) {
     case '\r': return "a carriage return (CR)";
     default: return "a NUL character";
   }
+}
+
+// The units of a PO or XLIFF file, as the import needs them; or a
+// refusal reported.
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
+  talvane::ByteBuffer bytes;
+  if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
+    ReportLoadFailure(context, source.argument(), status);
+    return std::nullopt;
+  }
+  const std::string_view document(bytes.size() == 0 ? "" : bytes.data(), bytes.size());
+  const std::string& argument = source.argument();
+  const bool xliff = argument.ends_with(".xlf") || argument.ends_with(".xliff") ||
+                     (!argument.ends_with(".po") && !argument.ends_with(".pot") && LooksLikeXml(document));
+
+  std::vector<ImportUnit> units;
+  std::optional<TranslationFileError> error;
+  if (xliff) {
+    error = ReadXliff(document, [&](XliffUnit&& unit) {
+      if (unit.obsolete) return;
+      ImportUnit imported;
+      if (!unit.context.empty()) imported.context = std::move(unit.context);
+      imported.line = unit.line;
+      imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
+      const XliffTargetState state = TargetStateOf(unit);
+      imported.translated = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated &&
+                            (state != XliffTargetState::kNeedsReview || take_fuzzy);
+      if (unit.target) imported.text = std::move(*unit.target);
+      units.push_back(std::move(imported));
+    });
+  } else {
+    error = ReadPo(document, [&](PoEntry&& entry) {
+      if (entry.obsolete) return;
+      ImportUnit imported;
+      imported.context = std::move(entry.context);
+      imported.line = entry.line;
+      imported.text_line = entry.msgstr_line;
+      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
+      imported.text = std::move(entry.msgstr);
+      units.push_back(std::move(imported));
+    });
+  }
+  if (error) {
+    ReportFileError(context, source.name(), error->line, error->column, error->message);
+    return std::nullopt;
+  }
+  return units;
+}
+
+// The base's translated texts, each in the file's encoding, and the keys
+// whose lines are left out.
+struct Translations {
+  std::vector<std::optional<std::string>> texts;  // by index in the base's entries
+  KeySet omitted;
+  int status = kExitOk;
+};
+
+// A unit's translation as its entry's line in `base` will hold it: in the
+// file's encoding, on one line, which stays an entry. Else a refusal
+// reported, and nothing.
+std::optional<std::string> TextForLine(Context& context, std::string_view file_name, std::string_view base_name,
+                                       const ResourceFile& base, const ResourceEntry& entry,
+                                       const ResourceEncoding& encoding, const ImportUnit& unit) {
+  const auto refuse = [&](const std::string& message) {
+    ReportFileError(context, file_name, unit.text_line, 0, "the translation of " + *unit.context + message);
+    return std::nullopt;
+  };
+  const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
+  if (cut != std::string::npos) {
+    return refuse(" holds " + std::string(Describe(unit.text[cut])) +
+                  ", which a resource text cannot hold: a text is one line");
+  }
+  std::string bytes;
+  if (const auto bad = encoding.Encode(unit.text, &bytes)) {
+    return refuse(" holds " + DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() + " cannot represent");
+  }
+  // The line must stay an entry: "[x=" with a text ending in "]" would
+  // become a header.
+  const EntryLine& line = base.LineOf(entry);
+  const std::string changed = base.bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
+  if (HeaderNameOf(changed)) {
+    return refuse(" would turn line " + std::to_string(base.LineNumberOf(entry)) + " of '" + std::string(base_name) +
+                  "' into a section header");
+  }
+  return bytes;
+}
+
+// Each unit to its entry of `base`. Units that match none are reported and
+// make the status kExitFinding; a unit that cannot be imported is refused.
+std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
+                                       const ResourceFile& base, const ResourceEncoding& encoding,
+                                       const std::vector<ImportUnit>& units, bool omit) {
+  Translations result;
+  result.texts.resize(base.entries.size());
+  // By index in the base's entries: the line of its unit.
+  constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
+  std::vector<std::uint64_t> unit_lines(base.entries.size(), kNoUnit);
+  // A section name that the encoding spells otherwise than the base does
+  // (CP932 has two spellings of some characters) is found by the name the
+  // export gave it, its UTF-8 form: (that form, the base's bytes), sorted,
+  // so that no hash of names a file chose is kept.
+  std::vector<std::pair<std::string, std::string_view>> respelt;
+  if (!encoding.is_utf8()) {
+    std::optional<std::uint32_t> last;
+    for (const ResourceEntry& entry : base.entries) {
+      if (last == entry.header) continue;
+      last = entry.header;
+      const std::string_view section = base.SectionOf(entry);
+      std::string utf8 = encoding.ToUtf8(section);
+      std::string again;
+      if (encoding.Encode(utf8, &again) || again != section) respelt.emplace_back(std::move(utf8), section);
+    }
+    std::sort(respelt.begin(), respelt.end());
+  }
+  for (const ImportUnit& unit : units) {
+    const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
+    const ResourceEntry* entry = nullptr;
+    if (name) {
+      const auto it =
+          std::lower_bound(respelt.begin(), respelt.end(), name->section,
+                           [](const auto& known, const std::string& wanted) { return known.first < wanted; });
+      if (it != respelt.end() && it->first == name->section) entry = base.Find(it->second, name->id);
+      std::string section;
+      if (entry == nullptr && !encoding.Encode(name->section, &section)) entry = base.Find(section, name->id);
+    }
+    if (entry == nullptr) {
+      const std::string what = unit.context ? "unit '" + *unit.context + "'"
+                                            : "a unit without a context (msgctxt or resname such as [Menu]1)";
+      StringOutput message;
+      message << what << " matches no entry of '";
+      WriteFileName(message, base_source.name());
+      message << "'; it is not imported";
+      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
+      result.status = kExitFinding;
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(entry - base.entries.data());
+    if (unit_lines[index] != kNoUnit) {
+      ReportFileError(
+          context, file_name, unit.line, 0,
+          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
+      return std::nullopt;
+    }
+    unit_lines[index] = unit.line;
+    if (!unit.translated) {
+      if (omit) result.omitted.insert(base.KeyOf(*entry));
+      continue;
+    }
+    auto bytes = TextForLine(context, file_name, base_source.name(), base, *entry, encoding, unit);
+    if (!bytes) return std::nullopt;
+    result.texts[index] = std::move(*bytes);
+  }
+  return result;
+}
+
+// BASE again, line by line: the live entries' texts replaced, omitted
+// lines left out with their line ends.
+void WriteImported(Output& out, const ResourceFile& base, const Translations& translations) {
+  const std::string_view bytes(base.bytes);
+  std::size_t copied = 0;  // bytes of BASE dealt with
+  std::size_t entry_index = 0;
+  for (const EntryLine& line : base.lines) {
+    if (!translations.omitted.empty() && translations.omitted.contains(line.key)) {
+      out << bytes.substr(copied, line.begin - copied);
+      copied = line.end + LineEndLength(bytes, line.end);
+    } else if (line.live) {
+      if (const std::optional<std::string>& text = translations.texts[entry_index]) {
+        out << bytes.substr(copied, line.text_begin - copied) << *text;
+        copied = line.end;
+      }
+    }
+    if (line.live) ++entry_index;
+  }
+  out << bytes.substr(copied);
 }
 
 }  // namespace
@@ -125,163 +296,24 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   }
   const auto encoding = ParseEncoding(context, parsed);
   if (!encoding) return kExitFailure;
-  if (RefuseOutputOverInput(context, output, {&parsed.positionals[0], &parsed.positionals[1]})) return kExitFailure;
+  if (RefuseOutputOverInput(context, output, {parsed.positionals.data(), &parsed.positionals[1]})) return kExitFailure;
 
   FileSource base_source(parsed.positionals[0], context.files, context.in);
   const auto base = std::make_unique<ResourceFile>();
-  if (!LoadInEncoding(context, base_source, *encoding, base.get())) return kExitFailure;
+  ResourcePlan plan;
+  plan.lines = true;
+  if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
-  const std::string_view file_name = unit_source.name();
-  std::string document;
-  {
-    talvane::ByteBuffer bytes;
-    if (const auto status = unit_source.Read(&bytes); status != talvane::LoadStatus::kOk) {
-      return ReportLoadFailure(context, unit_source.argument(), status);
-    }
-    if (bytes.size() != 0) document.assign(bytes.data(), bytes.size());
-  }
-  const std::string& argument = unit_source.argument();
-  const bool xliff = EndsWith(argument, ".xlf") || EndsWith(argument, ".xliff") ||
-                     (!EndsWith(argument, ".po") && !EndsWith(argument, ".pot") && LooksLikeXml(document));
+  const auto units = ReadUnits(context, unit_source, take_fuzzy);
+  if (!units) return kExitFailure;
+  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
+  if (!translations) return kExitFailure;
 
-  std::vector<ImportUnit> units;
-  if (xliff) {
-    std::vector<XliffUnit> read;
-    if (const auto error = ReadXliff(document, &read)) {
-      return ReportFileError(context, file_name, error->line, error->column, error->message);
-    }
-    for (XliffUnit& unit : read) {
-      if (unit.obsolete) continue;
-      ImportUnit imported;
-      if (!unit.context.empty()) imported.context = unit.context;
-      imported.line = unit.line;
-      imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
-      const bool fuzzy = unit.state.substr(0, 12) == "needs-review";
-      const bool untranslated = unit.state == "new" || unit.state == "needs-translation";
-      imported.translated = unit.target && !unit.target->empty() && !untranslated && (!fuzzy || take_fuzzy);
-      if (unit.target) imported.text = std::move(*unit.target);
-      units.push_back(std::move(imported));
-    }
-  } else {
-    std::vector<PoEntry> read;
-    if (const auto error = ReadPo(document, &read)) {
-      return ReportFileError(context, file_name, error->line, error->column, error->message);
-    }
-    for (PoEntry& entry : read) {
-      if (entry.obsolete) continue;
-      ImportUnit imported;
-      imported.context = std::move(entry.context);
-      imported.line = entry.line;
-      imported.text_line = entry.msgstr_line;
-      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
-      imported.text = std::move(entry.msgstr);
-      units.push_back(std::move(imported));
-    }
-  }
-
-  // Each unit to its entry; the translations in the file's encoding.
-  int status = kExitOk;
-  // By index in base->entries: the translated text, the line of its unit.
-  constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
-  std::vector<std::optional<std::string>> texts(base->entries.size());
-  std::vector<std::uint64_t> unit_lines(base->entries.size(), kNoUnit);
-  KeySet omitted;
-  // A section name that the encoding spells otherwise than the base does
-  // (CP932 has two spellings of some characters) is found by the name the
-  // export gave it, its UTF-8 form: (that form, the base's bytes), sorted,
-  // so that no hash of names a file chose is kept.
-  std::vector<std::pair<std::string, std::string_view>> respelt;
-  if (!encoding->is_utf8()) {
-    const std::string* last = nullptr;
-    for (const ResourceEntry& entry : base->entries) {
-      if (last != nullptr && *last == entry.section) continue;
-      last = &entry.section;
-      std::string utf8 = encoding->ToUtf8(entry.section);
-      std::string again;
-      if (encoding->Encode(utf8, &again) || again != entry.section) respelt.emplace_back(std::move(utf8), entry.section);
-    }
-    std::sort(respelt.begin(), respelt.end());
-  }
-  for (const ImportUnit& unit : units) {
-    const auto name = unit.context ? ParseContext(*unit.context) : std::nullopt;
-    const ResourceEntry* entry = nullptr;
-    if (name) {
-      const auto it = std::lower_bound(respelt.begin(), respelt.end(), name->section,
-                                       [](const auto& known, const std::string& wanted) { return known.first < wanted; });
-      if (it != respelt.end() && it->first == name->section) entry = base->Find(it->second, name->id);
-      std::string section;
-      if (entry == nullptr && !encoding->Encode(name->section, &section)) entry = base->Find(section, name->id);
-    }
-    if (entry == nullptr) {
-      const std::string what = unit.context ? "unit '" + *unit.context + "'"
-                                            : "a unit without a context (msgctxt or resname such as [Menu]1)";
-      StringOutput message;
-      message << what << " matches no entry of '";
-      WriteFileName(message, base_source.name());
-      message << "'; it is not imported";
-      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
-      status = kExitFinding;
-      continue;
-    }
-    const auto index = static_cast<std::size_t>(entry - base->entries.data());
-    if (unit_lines[index] != kNoUnit) {
-      return ReportFileError(
-          context, file_name, unit.line, 0,
-          "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
-    }
-    unit_lines[index] = unit.line;
-    if (!unit.translated) {
-      if (omit) omitted.insert(entry->key);
-      continue;
-    }
-    const std::size_t cut = unit.text.find_first_of(std::string_view("\n\r\0", 3));
-    if (cut != std::string::npos) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " holds " + std::string(Describe(unit.text[cut])) +
-                                 ", which a resource text cannot hold: a text is one line");
-    }
-    std::string bytes;
-    if (const auto bad = encoding->Encode(unit.text, &bytes)) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " holds " + DescribeCharacter(unit.text, *bad) +
-                                 ", which " + encoding->name() + " cannot represent");
-    }
-    // The line must stay an entry: "[x=" with a text ending in "]" would
-    // become a header.
-    const ResourceLine& line = base->LineOf(*entry);
-    const std::string changed = base->bytes.substr(line.begin, line.text_begin - line.begin) + bytes;
-    if (HeaderNameOf(changed)) {
-      return ReportFileError(context, file_name, unit.text_line, 0,
-                             "the translation of " + *unit.context + " would turn line " + std::to_string(line.number) +
-                                 " of '" + std::string(base_source.name()) + "' into a section header");
-    }
-    texts[index] = std::move(bytes);
-  }
-
-  // BASE again, line by line: the live entries' texts replaced, omitted
-  // lines left out with their line ends.
-  std::string result;
-  result.reserve(base->bytes.size());
-  const std::string_view bytes(base->bytes);
-  std::size_t copied = 0;  // bytes of BASE dealt with
-  std::size_t entry_index = 0;
-  for (const ResourceLine& line : base->lines) {
-    const bool entry_line = line.role == LineRole::kLiveEntry || line.role == LineRole::kDeadEntry;
-    if (entry_line && !omitted.empty() && omitted.contains(line.key)) {
-      result.append(bytes.substr(copied, line.begin - copied));
-      copied = line.end + LineEndLength(bytes, line.end);
-    } else if (line.role == LineRole::kLiveEntry) {
-      if (const std::optional<std::string>& text = texts[entry_index]) {
-        result.append(bytes.substr(copied, line.text_begin - copied));
-        result.append(*text);
-        copied = line.end;
-      }
-    }
-    if (line.role == LineRole::kLiveEntry) ++entry_index;
-  }
-  result.append(bytes.substr(copied));
-  return WriteResult(context, output, result, status);
+  // Nothing can be refused from here on: the result goes out as it is made.
+  ResultOutput result(context, output, false);
+  WriteImported(result, *base, *translations);
+  return result.Finish(translations->status);
 }
 
 }  // namespace talvane_cli

@@ -30,7 +30,7 @@
 #include "report/escape.h"
 #include "report/message.h"
 #include "report/status_page.h"
-#include "resource/remark.h"
+#include "resource/resource_file.h"
 #include "translation/placeholders.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
@@ -87,15 +87,11 @@ const Command kStatusCommand{
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 enum class UnitFormat { kNone, kPo, kXliff };
 
 UnitFormat UnitFormatOf(std::string_view path) {
-  if (EndsWith(path, ".po") || EndsWith(path, ".pot")) return UnitFormat::kPo;
-  if (EndsWith(path, ".xlf") || EndsWith(path, ".xliff")) return UnitFormat::kXliff;
+  if (path.ends_with(".po") || path.ends_with(".pot")) return UnitFormat::kPo;
+  if (path.ends_with(".xlf") || path.ends_with(".xliff")) return UnitFormat::kXliff;
   return UnitFormat::kNone;
 }
 
@@ -122,41 +118,36 @@ std::optional<std::vector<StatusUnit>> ReadUnits(Context& context, FileSource& s
     if (bytes.size() != 0) document.assign(bytes.data(), bytes.size());
   }
   std::vector<StatusUnit> units;
+  std::optional<TranslationFileError> error;
   if (format == UnitFormat::kXliff) {
-    std::vector<XliffUnit> read;
-    if (const auto error = ReadXliff(document, &read)) {
-      ReportFileError(context, source.name(), error->line, error->column, error->message);
-      return std::nullopt;
-    }
-    for (XliffUnit& unit : read) {
+    error = ReadXliff(document, [&](XliffUnit&& unit) {
       StatusUnit u;
-      if (!unit.context.empty()) u.context = unit.context;
+      if (!unit.context.empty()) u.context = std::move(unit.context);
       u.line = unit.line;
       u.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       u.obsolete = unit.obsolete;
-      const bool untranslated = unit.state == "new" || unit.state == "needs-translation";
-      u.has_text = unit.target && !unit.target->empty() && !untranslated;
-      u.fuzzy = unit.state.starts_with("needs-review");
+      const XliffTargetState state = TargetStateOf(unit);
+      u.has_text = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated;
+      u.fuzzy = state == XliffTargetState::kNeedsReview;
       if (unit.target) u.text = std::move(*unit.target);
       units.push_back(std::move(u));
-    }
-    return units;
+    });
+  } else {
+    error = ReadPo(document, [&](PoEntry&& entry) {
+      StatusUnit u;
+      u.context = std::move(entry.context);
+      u.line = entry.line;
+      u.text_line = entry.msgstr_line;
+      u.obsolete = entry.obsolete;
+      u.has_text = !entry.msgstr.empty();
+      u.fuzzy = entry.fuzzy;
+      u.text = std::move(entry.msgstr);
+      units.push_back(std::move(u));
+    });
   }
-  std::vector<PoEntry> read;
-  if (const auto error = ReadPo(document, &read)) {
+  if (error) {
     ReportFileError(context, source.name(), error->line, error->column, error->message);
     return std::nullopt;
-  }
-  for (PoEntry& entry : read) {
-    StatusUnit u;
-    u.context = std::move(entry.context);
-    u.line = entry.line;
-    u.text_line = entry.msgstr_line;
-    u.obsolete = entry.obsolete;
-    u.has_text = !entry.msgstr.empty();
-    u.fuzzy = entry.fuzzy;
-    u.text = std::move(entry.msgstr);
-    units.push_back(std::move(u));
   }
   return units;
 }
@@ -168,14 +159,9 @@ struct UnitBase {
   std::vector<const ResourceEntry*> entries;  // remarks left out
 };
 
-bool IsRemark(const ResourceFile& file, const ResourceEntry& entry) {
-  const ResourceLine& line = file.LineOf(entry);
-  return IsRemarkIdText(std::string_view(file.bytes).substr(line.begin, line.text_begin - 1 - line.begin));
-}
-
-void WriteEntryName(Output& out, const ResourceEntry& entry) {
+void WriteEntryName(Output& out, const ResourceFile& file, const ResourceEntry& entry) {
   out << '[';
-  WriteShort(out, entry.section);
+  WriteShort(out, file.SectionOf(entry));
   out << "] " << entry.id;
 }
 
@@ -195,7 +181,7 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
     }
     const auto entry_name = unit.context ? ParseContext(*unit.context) : std::nullopt;
     const ResourceEntry* entry = entry_name ? file.Find(entry_name->section, entry_name->id) : nullptr;
-    if (entry != nullptr && IsRemark(file, *entry)) entry = nullptr;
+    if (entry != nullptr && entry->remark) entry = nullptr;
     const std::size_t index = entry != nullptr ? static_cast<std::size_t>(entry - file.entries.data()) : 0;
     if (entry == nullptr || unit_of[index] != 0) {
       ++progress->obsolete;
@@ -215,7 +201,7 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
       continue;
     }
     unit_of[index] = unit.line;
-    const std::string_view want = entry->text;
+    const std::string_view want = file.TextOf(*entry);
     const std::string_view have = unit.text;
     if (!unit.has_text) {
       ++progress->untranslated;
@@ -223,19 +209,19 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
     }
     for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
       diagnostics.Report(name, unit.text_line, 0, problem.code, [&](Output& out) {
-        WriteEntryName(out, *entry);
+        WriteEntryName(out, file, *entry);
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
     for (const LengthProblem& problem : CheckLength(want, have, limits)) {
       diagnostics.Report(name, unit.text_line, 0, problem.code, [&](Output& out) {
-        WriteEntryName(out, *entry);
+        WriteEntryName(out, file, *entry);
         WriteLengthProblem(out << ": ", problem, limits);
       });
     }
     if (have == want) {
       diagnostics.Report(name, unit.text_line, 0, Code::kSameAsBase, [&](Output& out) {
-        WriteEntryName(out, *entry);
+        WriteEntryName(out, file, *entry);
         WriteQuoted(out << ": text is the same as the base's, ", have);
         out << " (not translated yet?)";
       });
@@ -251,7 +237,7 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
     if (unit_of[index] != 0) continue;
     ++progress->untranslated;
     diagnostics.Report(base_name, file.LineNumberOf(*entry), 1, Code::kMissingEntry, [&](Output& out) {
-      WriteEntryName(out << "entry ", *entry);
+      WriteEntryName(out << "entry ", file, *entry);
       WriteFileName(out << " is missing in '", name);
       out << '\'';
     });
@@ -310,11 +296,14 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   findings.clear();
   if (!base_failed && !unit_files.empty()) {
     const auto base = std::make_unique<UnitBase>();
-    if (const auto load = LoadResourceFile(base_source, &base->file); load != talvane::LoadStatus::kOk) {
+    // The index by key, for the units' lookups.
+    ResourcePlan plan;
+    plan.lines = true;
+    if (const auto load = LoadResourceFile(base_source, &base->file, plan); load != talvane::LoadStatus::kOk) {
       return ReportLoadFailure(context, base_source.argument(), load);
     }
     for (const ResourceEntry& entry : base->file.entries) {
-      if (!IsRemark(base->file, entry)) base->entries.push_back(&entry);
+      if (!entry.remark) base->entries.push_back(&entry);
     }
     for (const CompareTarget& target : unit_files) {
       FileSource source(std::string(target.path), context.files, context.in);
@@ -341,7 +330,7 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   }
   int exit = status == kExitFailure ? kExitFailure : (not_compared.empty() ? kExitOk : kExitFinding);
   if (base_failed) return exit;
-  StringOutput result;
+  ResultOutput result(context, output, false);
   if (*format == 2) {
     WriteStatusPage(result, base_name, shown);
   } else {
@@ -355,7 +344,7 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
       WriteSummaryJson(result, base_name, progress);
     }
   }
-  return WriteResult(context, output, result.text(), exit);
+  return result.Finish(exit);
 }
 
 }  // namespace talvane_cli

@@ -5,7 +5,10 @@
 #include "report/escape.h"
 #include "report/message.h"
 #include "system/replace_file.h"
+#include "text/ascii.h"
+#include "text/hex.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 
@@ -17,12 +20,32 @@ std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs
   return encoding;
 }
 
-std::string HexByte(unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
-}
-
 namespace {
+
+// Checks, before the walk, that the file is not UTF-16 and that every byte
+// a program reads (up to a NUL) is a character of the encoding.
+class EncodingWatcher final : public LineWatcher {
+ public:
+  explicit EncodingWatcher(const ResourceEncoding& encoding) : encoding_(encoding) {}
+
+  void OnFile(std::string_view bytes) override {
+    utf16 = DetectUtf16(bytes);
+    if (utf16) return;
+    const std::string_view read = bytes.substr(0, bytes.find('\0'));
+    std::string ignored;
+    if (const auto at = encoding_.Decode(read, &ignored)) {
+      bad = PositionOf(bytes, *at);
+      bad_byte = static_cast<unsigned char>(bytes[*at]);
+    }
+  }
+
+  std::optional<Utf16> utf16;
+  std::optional<FilePosition> bad;
+  unsigned char bad_byte = 0;
+
+ private:
+  const ResourceEncoding& encoding_;
+};
 
 // The format cuts a line at bytes ("[", "]", "=") that a multi-byte or
 // stateful encoding may also use inside a character (CP932 and GB18030 as
@@ -34,21 +57,21 @@ bool EntriesAreWholeCharacters(Context& context, FileSource& source, const Resou
                                const ResourceFile& file) {
   if (encoding.is_utf8()) return true;
   std::string ignored;
+  std::size_t checked_header = file.headers.size();
   for (const ResourceEntry& entry : file.entries) {
-    if (encoding.Decode(entry.text, &ignored)) {
+    if (encoding.Decode(file.TextOf(entry), &ignored)) {
       ReportFileError(context, source.name(), file.LineNumberOf(entry), file.TextColumnOf(entry),
                       "the text after the first '=' is not whole characters of " + encoding.name() +
                           " on its own: that '=' is a byte of a character");
       return false;
     }
-    if (encoding.Decode(entry.section, &ignored)) {
-      std::size_t header = entry.line_index;
-      while (header > 0 && file.lines[header].role != LineRole::kHeader) --header;
-      ReportFileError(context, source.name(), file.lines[header].number, 0,
+    if (entry.header != checked_header && encoding.Decode(file.SectionOf(entry), &ignored)) {
+      ReportFileError(context, source.name(), file.HeaderLineOf(entry), 0,
                       "the section name is not whole characters of " + encoding.name() +
                           " on its own: a byte of a character is read as the header's bracket");
       return false;
     }
+    checked_header = entry.header;
     ignored.clear();
   }
   return true;
@@ -56,25 +79,24 @@ bool EntriesAreWholeCharacters(Context& context, FileSource& source, const Resou
 
 }  // namespace
 
-bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file) {
-  if (const auto status = LoadResourceFile(source, file); status != talvane::LoadStatus::kOk) {
+bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
+                    ResourcePlan plan) {
+  EncodingWatcher watcher(encoding);
+  plan.watcher = &watcher;
+  if (const auto status = LoadResourceFile(source, file, plan); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
     return false;
   }
-  const std::string_view bytes(file->bytes);
   // UTF-16 loads as (nearly) nothing: say why, rather than export nothing.
-  if (const auto utf16 = DetectUtf16(bytes)) {
+  if (watcher.utf16) {
     StringOutput advice;
-    WriteUtf16Advice(advice, *utf16);
+    WriteUtf16Advice(advice, *watcher.utf16);
     ReportFileError(context, source.name(), 1, 1, advice.text());
     return false;
   }
-  const std::string_view read = bytes.substr(0, bytes.find('\0'));
-  std::string ignored;
-  const auto bad = encoding.Decode(read, &ignored);
-  if (!bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
-  const FilePosition at = PositionOf(bytes, *bad);
-  const std::string byte = HexByte(static_cast<unsigned char>(bytes[*bad]));
+  if (!watcher.bad) return EntriesAreWholeCharacters(context, source, encoding, *file);
+  const FilePosition at = *watcher.bad;
+  const std::string byte = HexByte(watcher.bad_byte);
   if (encoding.is_utf8()) {
     ReportFileError(
         context, source.name(), at.line, at.column,
@@ -107,15 +129,83 @@ bool RefuseOutputOverInput(Context& context, const std::optional<std::string>& o
   return false;
 }
 
-int WriteResult(Context& context, const std::optional<std::string>& path, std::string_view bytes, int status) {
-  if (!path) {
-    context.out << bytes;
+ResultOutput::ResultOutput(Context& context, const std::optional<std::string>& path, bool hold)
+    : context_(context), path_(path), hold_(hold && !path) {
+  buffer_.reserve(kBufferSize);
+}
+
+ResultOutput::~ResultOutput() {
+  if (held_ != nullptr) static_cast<void>(std::fclose(held_));
+}
+
+void ResultOutput::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    Push(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+bool ResultOutput::Flush() {
+  if (!buffer_.empty()) Push(buffer_);
+  buffer_.clear();
+  return !failure_ && !held_failed_;
+}
+
+void ResultOutput::Push(std::string_view bytes) {
+  if (path_) {
+    // The file is opened with the first bytes, so that a refusal found
+    // before them is all that is said.
+    if (!file_ && !failure_) {
+      std::string failure;
+      file_ = OpenReplacing(*path_, &failure);
+      if (!file_) failure_ = std::move(failure);
+    }
+    if (file_) file_->Write(bytes);
+    return;
+  }
+  if (!hold_) {
+    context_.out << bytes;
+    return;
+  }
+  if (held_ == nullptr && !tried_file_) {
+    tried_file_ = true;
+    held_ = std::tmpfile();
+  }
+  if (held_ == nullptr) {
+    held_bytes_.append(bytes);  // no temporary file to be had: memory
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), held_) != bytes.size()) {
+    held_failed_ = true;
+  }
+}
+
+int ResultOutput::Finish(int status) {
+  const bool pushed = Flush();
+  if (path_) {
+    if (!file_ && !failure_) Push({});  // an empty result is a file too
+    if (!failure_) failure_ = file_->Commit();
+    if (failure_) {
+      WriteToolMessage(context_.err, *failure_);
+      return kExitFailure;
+    }
     return status;
   }
-  if (const auto failure = WriteFileReplacing(*path, bytes)) {
-    WriteToolMessage(context.err, *failure);
+  if (held_ != nullptr && pushed) {
+    held_failed_ = std::fflush(held_) != 0;
+    std::rewind(held_);
+    char chunk[1 << 16];
+    std::size_t got;
+    while (!held_failed_ && (got = std::fread(chunk, 1, sizeof chunk, held_)) != 0) {
+      context_.out << std::string_view(chunk, got);
+    }
+    held_failed_ = held_failed_ || std::ferror(held_) != 0;
+  }
+  if (held_failed_) {
+    WriteToolMessage(context_.err, "cannot hold the output in a temporary file");
     return kExitFailure;
   }
+  context_.out << held_bytes_;
   return status;
 }
 
@@ -127,15 +217,13 @@ std::string LanguageOfFileName(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(dot + 1);
   // ll, or ll_RR / ll-RR / ll_Ssss: a language as gettext names it.
-  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  if (name.size() < 2 || !lower(name[0]) || !lower(name[1])) return "";
+  if (name.size() < 2 || !IsAsciiLower(name[0]) || !IsAsciiLower(name[1])) return "";
   if (name.size() == 2) return std::string(name);
   if (name[2] != '_' && name[2] != '-') return "";
   const std::string_view region = name.substr(3);
-  const bool country = region.size() == 2 && upper(region[0]) && upper(region[1]);
-  const bool script =
-      region.size() == 4 && upper(region[0]) && lower(region[1]) && lower(region[2]) && lower(region[3]);
+  const bool country = region.size() == 2 && IsAsciiUpper(region[0]) && IsAsciiUpper(region[1]);
+  const bool script = region.size() == 4 && IsAsciiUpper(region[0]) && IsAsciiLower(region[1]) &&
+                      IsAsciiLower(region[2]) && IsAsciiLower(region[3]);
   if (!country && !script) return "";
   std::string language(name);
   language[2] = '_';
@@ -143,32 +231,16 @@ std::string LanguageOfFileName(std::string_view path) {
 }
 
 std::string DescribeCharacter(std::string_view utf8, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  std::size_t length = 1;
-  std::uint32_t code = byte(0);
-  if (code >= 0xF0) {
-    length = 4;
-    code &= 0x07;
-  } else if (code >= 0xE0) {
-    length = 3;
-    code &= 0x0F;
-  } else if (code >= 0xC0) {
-    length = 2;
-    code &= 0x1F;
-  }
-  length = std::min(length, utf8.size() - at);
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) hex += kDigits[(code >> shift) & 15];
+  const Utf8Character character = DecodeUtf8Character(utf8.substr(at));
+  const std::uint32_t code = character.code;
   std::string shown;
   if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
     shown += '\'';
-    shown.append(utf8.substr(at, length));
+    shown.append(utf8.substr(at, character.length));
     shown.append("' ");
   }
-  shown.append("(U+");
-  shown.append(hex);
+  shown += '(';
+  shown.append(CodePointName(code));
   shown += ')';
   return shown;
 }

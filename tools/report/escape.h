@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "report/output.h"
+#include "text/utf8.h"  // the UTF-8 that passes through unescaped
 
 namespace talvane_cli {
 
@@ -29,20 +30,6 @@ enum class Escaping {
 };
 
 void WriteEscaped(Output& out, std::string_view bytes, Escaping escaping);
-
-// Whether every byte of `bytes` belongs to a valid UTF-8 sequence.
-bool IsValidUtf8(std::string_view bytes) noexcept;
-
-// The offset of the first byte of `bytes` that belongs to no valid UTF-8
-// sequence, or npos when there is none.
-std::size_t FirstInvalidUtf8(std::string_view bytes) noexcept;
-
-// What a file's bytes say of its encoding.
-struct Utf8Survey {
-  bool multibyte = false;  // it has a valid UTF-8 sequence of two bytes or more
-  bool invalid = false;    // it has a byte that belongs to none
-};
-Utf8Survey SurveyUtf8(std::string_view bytes) noexcept;
 
 // A file name as diagnostics and messages show it in text: escaped as
 // kName. A line end in the name cannot break the FILE:LINE:COLUMN line,

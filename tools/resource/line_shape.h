@@ -42,14 +42,6 @@ inline std::optional<std::string_view> HeaderNameOf(std::string_view line) noexc
   return probe.name;
 }
 
-// The UTF-8 byte-order mark. The format does not know it: it is three
-// bytes of the line that it starts.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-inline bool StartsWithByteOrderMark(std::string_view line) noexcept {
-  return line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
-}
-
 // What keeps a line that looks like a header from being one, or kNone.
 enum class HeaderMiss {
   kNone,                     // the line does not look like a header at all

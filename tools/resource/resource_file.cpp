@@ -1,6 +1,7 @@
 #include "resource/resource_file.h"
 
-#include "loader/loader.h"
+#include "loader/table_builder.h"
+#include "resource/remark.h"
 
 namespace talvane_cli {
 namespace {
@@ -11,96 +12,128 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-// The line walk's sink: the builder, and a record of each line. Offsets
-// are taken from the walked buffer, which the builder packs texts into as
-// it goes; the same offsets hold in ResourceFile::bytes, a copy made
-// before the load.
-class LineSink {
+// Offsets, lines and columns of a file, which the load keeps below 4 GiB.
+std::uint32_t Narrow(std::uint64_t value) noexcept { return static_cast<std::uint32_t>(value); }
+
+// The line walk's sink: the builder, and a record of each entry it keeps.
+// Offsets are taken from the walked buffer, which the builder packs texts
+// into as it goes; the same offsets hold in ResourceFile::bytes, a copy
+// made before the walk.
+class ResourceSink {
  public:
   static constexpr bool kCountLines = true;
-  LineSink(ResourceFile& file, talvane::TableBuilder& builder)
-      : file_(file), builder_(builder), base_(builder.text().data()) {}
+  ResourceSink(ResourceFile& file, talvane::TableBuilder& builder, const ResourcePlan& plan)
+      : file_(file), builder_(builder), plan_(plan), base_(builder.text().data()) {}
 
   void OnHeader(const talvane::Line& line, std::string_view name) {
-    section_.assign(name);
-    Add(line, LineRole::kHeader);
+    file_.headers.emplace_back(name);
+    file_.header_lines.push_back(Narrow(line.number));
+    ClearNotes();
     builder_.OnHeader(line, name);
   }
 
   void OnEntry(const talvane::Line& line, std::string_view id_text, std::uint32_t id, std::string_view text) {
+    // All before the builder may pack over the line.
+    if (plan_.watcher != nullptr) plan_.watcher->OnEntryLine(line, text);
+    const auto begin = static_cast<std::size_t>(line.text.data() - base_);
     const auto text_begin = static_cast<std::size_t>(text.data() - base_);
+    const bool remark = IsRemarkIdText(id_text);
+    const bool notes_above = !run_ends_.empty() && run_last_ + 1 == line.number;
     const bool live = builder_.OnEntry(line, id_text, id, text);
-    const KeyCode key = CodeOf(builder_.current_section(), id);
-    ResourceLine& added = Add(line, live ? LineRole::kLiveEntry : LineRole::kDeadEntry);
-    added.text_begin = text_begin;
-    added.key = key;
-    if (!live) return;
+    const talvane::StringTable::SectionRef section = builder_.current_section();
+    if (plan_.lines) {
+      file_.lines.push_back(
+          {CodeOf(section, id), Narrow(begin), Narrow(text_begin), Narrow(begin + line.text.size()), live});
+    }
+    if (!live) {
+      ClearNotes();
+      return;
+    }
     ResourceEntry entry;
-    entry.line_index = file_.lines.size() - 1;
-    entry.section = section_;
+    entry.section = section;
     entry.id = id;
-    entry.key = key;
-    entry.text = std::string_view(file_.bytes).substr(text_begin, added.end - text_begin);
-    // Notes: the unbroken run of prose lines right above the entry.
-    std::size_t first = entry.line_index;
-    std::uint64_t number = line.number;
-    while (first > 0) {
-      const ResourceLine& above = file_.lines[first - 1];
-      if (above.role != LineRole::kOther || above.number + 1 != number || !in_section_[first - 1]) break;
-      const std::string_view note =
-          TrimSpaces(std::string_view(file_.bytes).substr(above.begin, above.end - above.begin));
-      if (note.empty()) break;
-      --first;
-      number = above.number;
+    entry.header = Narrow(file_.headers.size() - 1);
+    entry.line = Narrow(line.number);
+    entry.text_column = Narrow(text_begin - begin + 1);
+    entry.remark = remark;
+    entry.notes_begin = entry.notes_end = Narrow(file_.note_ends.size());
+    if (notes_above) {
+      const std::size_t at = file_.note_bytes.size();
+      file_.note_bytes.append(run_);
+      for (const std::size_t end : run_ends_) file_.note_ends.push_back(Narrow(at + end));
+      entry.notes_end = Narrow(file_.note_ends.size());
     }
-    for (std::size_t i = first; i < entry.line_index; ++i) {
-      const ResourceLine& note = file_.lines[i];
-      entry.notes.push_back(TrimSpaces(std::string_view(file_.bytes).substr(note.begin, note.end - note.begin)));
+    ClearNotes();
+    if (remark) {
+      ++file_.remark_count;
+      file_.remarks.insert(CodeOf(section, id));
     }
-    file_.by_key.emplace(key, file_.entries.size());
-    file_.entries.push_back(std::move(entry));
+    if (plan_.lines) {
+      file_.line_of.push_back(Narrow(file_.lines.size() - 1));
+      file_.by_key.emplace(CodeOf(section, id), file_.entries.size());
+    }
+    file_.entries.push_back(entry);
   }
 
   void OnIgnored(const talvane::Line& line, talvane::IgnoredLine why) {
-    Add(line, LineRole::kOther);
-    in_section_.back() = why == talvane::IgnoredLine::kNoEquals;
+    if (plan_.watcher != nullptr) plan_.watcher->OnIgnoredLine(line, why);
+    if (!plan_.notes) return;
+    // Notes: the unbroken run of prose lines of a section right above an
+    // entry; a blank line, or one of only spaces, breaks it.
+    const std::string_view note = TrimSpaces(line.text);
+    if (why != talvane::IgnoredLine::kNoEquals || note.empty()) {
+      ClearNotes();
+      return;
+    }
+    if (!run_ends_.empty() && run_last_ + 1 != line.number) ClearNotes();
+    run_.append(note);
+    run_ends_.push_back(run_.size());
+    run_last_ = line.number;
   }
   void OnNul(std::uint64_t, std::uint64_t) noexcept {}
 
  private:
-  ResourceLine& Add(const talvane::Line& line, LineRole role) {
-    ResourceLine added;
-    added.begin = static_cast<std::size_t>(line.text.data() - base_);
-    added.end = added.begin + line.text.size();
-    added.number = line.number;
-    added.role = role;
-    file_.lines.push_back(added);
-    in_section_.push_back(false);
-    return file_.lines.back();
+  void ClearNotes() noexcept {
+    run_.clear();
+    run_ends_.clear();
   }
 
   ResourceFile& file_;
   talvane::TableBuilder& builder_;
+  const ResourcePlan& plan_;
   const char* base_;
-  std::string section_;
-  std::vector<bool> in_section_;  // per line: a prose line in a section, which may be a note
+  std::string run_;                    // the notes since the last line that was none
+  std::vector<std::size_t> run_ends_;  // where each ends in run_
+  std::uint64_t run_last_ = 0;         // the line of the last of them
 };
 
 }  // namespace
 
-const ResourceEntry* ResourceFile::Find(std::string_view section, std::uint32_t id) const {
+std::optional<std::string_view> ResourceFile::FindText(std::string_view section, std::uint32_t id) const {
   const auto ref = table.SectionOf(section);
-  if (!ref) return nullptr;
-  const auto it = by_key.find(CodeOf(*ref, id));
-  return it == by_key.end() ? nullptr : &entries[it->second];
+  if (!ref) return std::nullopt;
+  return table.FindText(*ref, id);
 }
 
-talvane::LoadStatus LoadResourceFile(FileSource& source, ResourceFile* file) {
-  talvane::ByteBuffer buffer;
-  if (const auto status = source.Read(&buffer); status != talvane::LoadStatus::kOk) return status;
-  if (buffer.size() != 0) file->bytes.assign(buffer.data(), buffer.size());
-  return talvane::LoadFromBuffer(std::move(buffer), file->table,
-                                 [&](talvane::TableBuilder& builder) { return LineSink(*file, builder); });
+const ResourceEntry* ResourceFile::Find(std::string_view section, std::uint32_t id) const {
+  const auto ref = table.SectionOf(section);
+  if (!ref || !table.Contains(*ref, id)) return nullptr;
+  if (!by_key.empty()) {
+    const auto it = by_key.find(CodeOf(*ref, id));
+    return it == by_key.end() ? nullptr : &entries[it->second];
+  }
+  for (const ResourceEntry& entry : entries) {
+    if (entry.section == *ref && entry.id == id) return &entry;
+  }
+  return nullptr;
+}
+
+talvane::LoadStatus LoadResourceFile(FileSource& source, ResourceFile* file, const ResourcePlan& plan) {
+  return source.Load(file->table, [&](talvane::TableBuilder& builder) {
+    if (plan.lines) file->bytes.assign(builder.text());
+    if (plan.watcher != nullptr) plan.watcher->OnFile(builder.text());
+    return ResourceSink(*file, builder, plan);
+  });
 }
 
 }  // namespace talvane_cli

@@ -1,17 +1,10 @@
 #include "text/resource_encoding.h"
 
-#include "report/escape.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {
-
-std::string Upper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool IsWindowsSingleByte(const std::string& upper) {
   std::string_view number(upper);
@@ -40,7 +33,7 @@ std::optional<std::size_t> FirstC1Control(std::string_view utf8) noexcept {
 }  // namespace
 
 std::optional<ResourceEncoding> ResourceEncoding::Open(const std::string& name) {
-  const std::string upper = Upper(name);
+  const std::string upper = ToAsciiUpper(name);
   ResourceEncoding encoding;
   if (upper == "UTF-8" || upper == "UTF8") return encoding;
   std::unique_ptr<TextCodec> codec = OpenSystemTextCodec(name);
@@ -63,7 +56,7 @@ std::optional<std::size_t> ResourceEncoding::Decode(std::string_view bytes, std:
   if (const auto c1 = FirstC1Control(decoded)) {
     // One byte, one character: the offset is the count of characters before it.
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < *c1; ++i) characters += (static_cast<unsigned char>(decoded[i]) & 0xC0) != 0x80;
+    for (std::size_t i = 0; i < *c1; ++i) characters += !IsUtf8Continuation(static_cast<unsigned char>(decoded[i]));
     return characters;
   }
   utf8->append(decoded);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "report/output.h"
+#include "text/bom.h"
 
 namespace talvane_cli {
 
@@ -24,9 +25,9 @@ enum class Utf16 { kLittleEndian, kBigEndian };
 inline std::optional<Utf16> DetectUtf16(std::string_view file) noexcept {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
   std::optional<Utf16> encoding;
-  if (file.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+  if (file.starts_with(kUtf16LittleEndianMark)) {
     encoding = Utf16::kLittleEndian;
-  } else if (file.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+  } else if (file.starts_with(kUtf16BigEndianMark)) {
     encoding = Utf16::kBigEndian;
   } else if (file.size() >= 4) {
     const auto ascii = [](unsigned char c) { return c >= 0x01 && c < 0x80; };

@@ -1,5 +1,11 @@
 #include "translation/po_file.h"
 
+#include <functional>
+
+#include "text/ascii.h"
+#include "text/bom.h"
+#include "text/hex.h"
+
 #include "text/resource_encoding.h"
 
 namespace talvane_cli {
@@ -102,6 +108,25 @@ void WritePoUnit(Output& out, const TranslationUnit& unit) {
   WriteKeyword(out, prefix, "msgid", unit.source);
   WriteKeyword(out, prefix, "msgstr", unit.target ? *unit.target : std::string());
 }
+
+namespace {
+
+class PoWriter final : public TranslationWriter {
+ public:
+  explicit PoWriter(Output& out) : out_(out) {}
+  void Start(const TranslationHeader& header) override { WritePoHeader(out_, header); }
+  void Unit(const TranslationUnit& unit) override { WritePoUnit(out_, unit); }
+  void End() override {}
+  std::optional<std::size_t> FirstUncarried(std::string_view) const override { return std::nullopt; }
+  std::string_view WhyUncarried() const override { return {}; }
+
+ private:
+  Output& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<TranslationWriter> MakePoWriter(Output& out) { return std::make_unique<PoWriter>(out); }
 
 // ---- Reading ----------------------------------------------------------
 
@@ -218,82 +243,59 @@ std::string HeaderCharset(std::string_view header) {
   return std::string(header.substr(at + 8, end - at - 8));
 }
 
-}  // namespace
-
-std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {
-  std::vector<PoEntry> read;
-  bool fuzzy_flag = false;
-  std::optional<std::string> charset;
-  Pending pending;
-  std::optional<PoError> error;
-
-  const auto finish = [&]() -> std::optional<PoError> {
-    if (!pending.has_id && !pending.entry.context) return std::nullopt;
-    if (!pending.has_str) return PoError{pending.entry.line, 1, "an entry without msgstr"};
-    if (pending.plural) {
-      return PoError{pending.plural_line, 1,
-                     "plural forms (msgid_plural, msgstr[N]) are not supported: a resource entry has one text"};
+// Reads a PO file line by line into entries, as gettext's parser does.
+class PoReader {
+ public:
+  std::optional<PoError> Read(std::string_view file) {
+    std::size_t at = 0;
+    std::uint64_t number = 0;
+    if (StartsWithUtf8ByteOrderMark(file)) at = kUtf8ByteOrderMark.size();
+    while (at < file.size() || number == 0) {
+      ++number;
+      std::size_t end = at;
+      while (end < file.size() && file[end] != '\n' && file[end] != '\r') ++end;
+      Cursor cursor{file.substr(at, end - at), 0, number, number == 1 ? at : 0};
+      at = end + LineEndLength(file, end);
+      if (end >= file.size() && cursor.line.empty()) break;
+      if (auto error = ReadLine(cursor)) return error;
     }
-    if (!pending.entry.context && pending.entry.msgid.empty() && !pending.entry.obsolete && !charset) {
-      charset = HeaderCharset(pending.entry.msgstr);  // the header entry
-    } else {
-      read.push_back(std::move(pending.entry));
-    }
-    pending = Pending();
-    return std::nullopt;
-  };
+    return Finish();
+  }
 
-  std::size_t at = 0;
-  std::uint64_t number = 0;
-  if (file.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
-  while (at < file.size() || number == 0) {
-    ++number;
-    std::size_t end = at;
-    while (end < file.size() && file[end] != '\n' && file[end] != '\r') ++end;
-    Cursor cursor{file.substr(at, end - at), 0, number, number == 1 ? at : 0};
-    at = end + LineEndLength(file, end);
-    if (end >= file.size() && cursor.line.empty()) break;
+  explicit PoReader(const std::function<void(PoEntry&&)>& take) : take_(take) {}
 
+  // The entries still waiting for the charset: with no header, UTF-8. Then
+  // the first failure to convert, if any.
+  std::optional<PoError> End() {
+    if (!encoding_ && !converted_error_) Decide("UTF-8");
+    return converted_error_;
+  }
+
+ private:
+  // One physical line: a comment, a blank line, a continued string, or a
+  // keyword with its string.
+  std::optional<PoError> ReadLine(Cursor& cursor) {
     bool obsolete = false;
     cursor.SkipSpace();
     if (!cursor.done() && cursor.peek() == '#') {
       const std::string_view rest = cursor.line.substr(cursor.at);
-      if (rest.substr(0, 2) == "#~" && rest.substr(0, 3) != "#~|") {
-        obsolete = true;
-        cursor.at += 2;
-        cursor.SkipSpace();
-      } else {
-        if (pending.has_str) {
-          if ((error = finish())) return error;
-        }
-        if (rest.substr(0, 2) == "#,") {
-          std::string_view flags = rest.substr(2);
-          while (!flags.empty()) {
-            const std::size_t comma = flags.find(',');
-            std::string_view flag = flags.substr(0, comma);
-            while (!flag.empty() && (flag.front() == ' ' || flag.front() == '\t')) flag.remove_prefix(1);
-            while (!flag.empty() && (flag.back() == ' ' || flag.back() == '\t')) flag.remove_suffix(1);
-            if (flag == "fuzzy") fuzzy_flag = true;
-            if (comma == std::string_view::npos) break;
-            flags.remove_prefix(comma + 1);
-          }
-        }
-        continue;
-      }
+      if (!rest.starts_with("#~") || rest.starts_with("#~|")) return ReadComment(rest);
+      obsolete = true;
+      cursor.at += 2;
+      cursor.SkipSpace();
     }
     if (cursor.done()) {
-      if (obsolete) continue;
-      if ((error = finish())) return error;
-      fuzzy_flag = false;
-      continue;
+      if (obsolete) return std::nullopt;
+      if (auto error = Finish()) return error;
+      fuzzy_flag_ = false;
+      return std::nullopt;
     }
-
     if (cursor.peek() == '"') {
-      if (pending.target == nullptr) return PoError{number, cursor.column(), "a string that continues no keyword"};
-      if ((error = ReadString(cursor, pending.target))) return error;
-      continue;
+      if (pending_.target == nullptr) {
+        return PoError{cursor.number, cursor.column(), "a string that continues no keyword"};
+      }
+      return ReadString(cursor, pending_.target);
     }
-
     std::size_t word_end = cursor.at;
     while (word_end < cursor.line.size() && cursor.line[word_end] != ' ' && cursor.line[word_end] != '\t' &&
            cursor.line[word_end] != '"') {
@@ -302,82 +304,163 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
     const std::string_view keyword = cursor.line.substr(cursor.at, word_end - cursor.at);
     const std::uint64_t keyword_column = cursor.column();
     cursor.at = word_end;
+    if (auto error = ReadKeyword(keyword, cursor.number, keyword_column, obsolete)) return error;
+    return ReadString(cursor, pending_.target);
+  }
+
+  // A comment ends an entry that has its msgstr; "#, fuzzy" marks the next.
+  std::optional<PoError> ReadComment(std::string_view rest) {
+    if (pending_.has_str) {
+      if (auto error = Finish()) return error;
+    }
+    if (!rest.starts_with("#,")) return std::nullopt;
+    std::string_view flags = rest.substr(2);
+    while (!flags.empty()) {
+      const std::size_t comma = flags.find(',');
+      std::string_view flag = flags.substr(0, comma);
+      while (!flag.empty() && (flag.front() == ' ' || flag.front() == '\t')) flag.remove_prefix(1);
+      while (!flag.empty() && (flag.back() == ' ' || flag.back() == '\t')) flag.remove_suffix(1);
+      if (flag == "fuzzy") fuzzy_flag_ = true;
+      if (comma == std::string_view::npos) break;
+      flags.remove_prefix(comma + 1);
+    }
+    return std::nullopt;
+  }
+
+  // A keyword, its string still to be read into pending_.target.
+  std::optional<PoError> ReadKeyword(std::string_view keyword, std::uint64_t number, std::uint64_t column,
+                                     bool obsolete) {
     const auto start_entry = [&]() {
-      pending.entry.line = number;
-      pending.entry.obsolete = obsolete;
-      pending.entry.fuzzy = fuzzy_flag;
-      fuzzy_flag = false;
+      pending_.entry.line = number;
+      pending_.entry.obsolete = obsolete;
+      pending_.entry.fuzzy = fuzzy_flag_;
+      fuzzy_flag_ = false;
     };
     if (keyword == "msgctxt") {
-      if (pending.has_str || pending.has_id) {
-        if (!pending.has_str) return PoError{number, keyword_column, "msgctxt where msgstr was expected"};
-        if ((error = finish())) return error;
+      if (pending_.has_str || pending_.has_id) {
+        if (!pending_.has_str) return PoError{number, column, "msgctxt where msgstr was expected"};
+        if (auto error = Finish()) return error;
       }
-      if (pending.entry.context) return PoError{number, keyword_column, "a second msgctxt"};
+      if (pending_.entry.context) return PoError{number, column, "a second msgctxt"};
       start_entry();
-      pending.entry.context.emplace();
-      pending.target = &*pending.entry.context;
+      pending_.entry.context.emplace();
+      pending_.target = &*pending_.entry.context;
     } else if (keyword == "msgid") {
-      if (pending.has_str) {
-        if ((error = finish())) return error;
-      } else if (pending.has_id) {
-        return PoError{number, keyword_column, "msgid where msgstr was expected"};
+      if (pending_.has_str) {
+        if (auto error = Finish()) return error;
+      } else if (pending_.has_id) {
+        return PoError{number, column, "msgid where msgstr was expected"};
       }
-      if (!pending.entry.context) start_entry();
-      pending.has_id = true;
-      pending.target = &pending.entry.msgid;
+      if (!pending_.entry.context) start_entry();
+      pending_.has_id = true;
+      pending_.target = &pending_.entry.msgid;
     } else if (keyword == "msgid_plural") {
-      if (!pending.has_id || pending.has_str) return PoError{number, keyword_column, "msgid_plural without msgid"};
-      pending.plural = true;
-      pending.plural_line = number;
-      pending.ignored.clear();
-      pending.target = &pending.ignored;
-    } else if (keyword == "msgstr" || keyword.substr(0, 7) == "msgstr[") {
-      if (!pending.has_id) return PoError{number, keyword_column, "msgstr without msgid"};
-      if (keyword != "msgstr") {
-        if (!pending.plural) {
-          pending.plural = true;
-          pending.plural_line = number;
-        }
-        pending.ignored.clear();
-        pending.target = &pending.ignored;
-      } else {
-        if (pending.has_str) return PoError{number, keyword_column, "a second msgstr"};
-        pending.entry.msgstr_line = number;
-        pending.target = &pending.entry.msgstr;
-      }
-      pending.has_str = true;
+      if (!pending_.has_id || pending_.has_str) return PoError{number, column, "msgid_plural without msgid"};
+      pending_.plural = true;
+      pending_.plural_line = number;
+      pending_.ignored.clear();
+      pending_.target = &pending_.ignored;
+    } else if (keyword == "msgstr" || keyword.starts_with("msgstr[")) {
+      return ReadMsgstr(keyword, number, column);
     } else {
-      return PoError{number, keyword_column,
+      return PoError{number, column,
                      "syntax error: expected a keyword (msgctxt, msgid, msgstr), a string or a comment"};
     }
-    if ((error = ReadString(cursor, pending.target))) return error;
+    return std::nullopt;
   }
-  if ((error = finish())) return error;
 
-  // The strings in UTF-8: checked as they are, or converted from the
-  // charset the header names.
-  std::string name = charset ? *charset : "UTF-8";
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
-  const auto encoding = ResourceEncoding::Open(name);
-  if (!encoding) return PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
-  for (PoEntry& entry : read) {
+  std::optional<PoError> ReadMsgstr(std::string_view keyword, std::uint64_t number, std::uint64_t column) {
+    if (!pending_.has_id) return PoError{number, column, "msgstr without msgid"};
+    if (keyword != "msgstr") {
+      if (!pending_.plural) {
+        pending_.plural = true;
+        pending_.plural_line = number;
+      }
+      pending_.ignored.clear();
+      pending_.target = &pending_.ignored;
+    } else {
+      if (pending_.has_str) return PoError{number, column, "a second msgstr"};
+      pending_.entry.msgstr_line = number;
+      pending_.target = &pending_.entry.msgstr;
+    }
+    pending_.has_str = true;
+    return std::nullopt;
+  }
+
+  // Ends the pending entry, if there is one: the header entry gives the
+  // charset, any other is kept.
+  std::optional<PoError> Finish() {
+    if (!pending_.has_id && !pending_.entry.context) return std::nullopt;
+    if (!pending_.has_str) return PoError{pending_.entry.line, 1, "an entry without msgstr"};
+    if (pending_.plural) {
+      return PoError{pending_.plural_line, 1,
+                     "plural forms (msgid_plural, msgstr[N]) are not supported: a resource entry has one text"};
+    }
+    if (!pending_.entry.context && pending_.entry.msgid.empty() && !pending_.entry.obsolete && !header_seen_) {
+      header_seen_ = true;  // the header entry
+      Decide(HeaderCharset(pending_.entry.msgstr));
+    } else if (encoding_) {
+      Give(std::move(pending_.entry));
+    } else if (!converted_error_) {
+      waiting_.push_back(std::move(pending_.entry));
+    }
+    pending_ = Pending();
+    return std::nullopt;
+  }
+
+  // The charset is known: the entries read before it go out.
+  void Decide(std::string name) {
+    const std::string upper = ToAsciiUpper(name);
+    if (upper == "CHARSET" || upper == "ASCII" || upper == "US-ASCII") name = "UTF-8";  // the template's placeholder
+    encoding_ = ResourceEncoding::Open(name);
+    if (!encoding_) {
+      converted_error_ = PoError{1, 1, "the header names the charset '" + name + "', which this system cannot convert"};
+    }
+    for (PoEntry& entry : waiting_) Give(std::move(entry));
+    waiting_ = std::vector<PoEntry>();
+  }
+
+  // Its strings in UTF-8, checked as they are or converted from the
+  // charset the header names, to the caller; after the first that fails,
+  // none (the rest of the file is still read for its syntax).
+  void Give(PoEntry&& entry) {
+    if (converted_error_) return;
     for (std::string* text : {entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr}) {
       if (text == nullptr) continue;
       std::string utf8;
-      if (const auto bad = encoding->Decode(*text, &utf8)) {
+      if (const auto bad = encoding_->Decode(*text, &utf8)) {
         const std::uint64_t line = text == &entry.msgstr ? entry.msgstr_line : entry.line;
-        char hex[3] = {"0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) >> 4],
-                       "0123456789abcdef"[static_cast<unsigned char>((*text)[*bad]) & 15], 0};
-        return PoError{line, 1,
-                       "byte 0x" + std::string(hex) + " is not a character in " + encoding->name() +
-                           ", the charset the header names"};
+        converted_error_ =
+            PoError{line, 1,
+                    "byte " + HexByte(static_cast<unsigned char>((*text)[*bad])) + " is not a character in " +
+                        encoding_->name() + ", the charset the header names"};
+        return;
       }
       *text = std::move(utf8);
     }
+    take_(std::move(entry));
   }
+
+  const std::function<void(PoEntry&&)>& take_;
+  std::vector<PoEntry> waiting_;  // read before the charset is known
+  bool header_seen_ = false;
+  std::optional<ResourceEncoding> encoding_;
+  std::optional<PoError> converted_error_;
+  bool fuzzy_flag_ = false;
+  Pending pending_;
+};
+
+}  // namespace
+
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take) {
+  PoReader reader(take);
+  if (auto error = reader.Read(file)) return error;
+  return reader.End();
+}
+
+std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {
+  std::vector<PoEntry> read;
+  if (auto error = ReadPo(file, [&](PoEntry&& entry) { read.push_back(std::move(entry)); })) return error;
   *entries = std::move(read);
   return std::nullopt;
 }

@@ -24,6 +24,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,8 @@ namespace talvane_cli {
 // The header entry, then each unit in turn.
 void WritePoHeader(Output& out, const TranslationHeader& header);
 void WritePoUnit(Output& out, const TranslationUnit& unit);
+// The same as a TranslationWriter, which carries any text.
+std::unique_ptr<TranslationWriter> MakePoWriter(Output& out);
 
 // One entry of a PO file as read, its strings in UTF-8.
 struct PoEntry {
@@ -54,5 +58,9 @@ using PoError = TranslationFileError;
 // Reads a whole PO file into *entries (the header entry left out). On a
 // malformed file, returns where and why.
 std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries);
+// The same, each entry handed to `take` as it is read (once the charset is
+// known: with the header, or at the end when there is none). On a
+// malformed file, what `take` was given is to be dropped.
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take);
 
 }  // namespace talvane_cli

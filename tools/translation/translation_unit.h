@@ -3,6 +3,7 @@
 // XLIFF writers lay them out; the readers give back what the import needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,22 @@ struct TranslationHeader {
   std::string source_language;  // XLIFF only
   std::string generator;        // "talvane 1.0.0.1"
   bool template_only = false;   // no translation: a POT
+};
+
+// A translation file's format, as the export writes it: its start, each
+// unit in turn, its end, on the Output it was made for; and what it
+// cannot carry.
+class TranslationWriter {
+ public:
+  virtual ~TranslationWriter() = default;
+  virtual void Start(const TranslationHeader& header) = 0;
+  virtual void Unit(const TranslationUnit& unit) = 0;
+  virtual void End() = 0;
+  // The offset of the first character of `utf8` that the format cannot
+  // carry in any form, if any.
+  virtual std::optional<std::size_t> FirstUncarried(std::string_view utf8) const = 0;
+  // Why, after "holds the control character ...": ", which ... ".
+  virtual std::string_view WhyUncarried() const = 0;
 };
 
 // Why a translation file (PO or XLIFF) was refused, and where: its line,

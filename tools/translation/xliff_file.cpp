@@ -1,5 +1,7 @@
 #include "translation/xliff_file.h"
 
+#include <functional>
+
 #include "system/xml_reader.h"
 
 namespace talvane_cli {
@@ -90,9 +92,37 @@ void WriteXliffEnd(Output& out) { out << "    </body>\n  </file>\n</xliff>\n"; }
 
 namespace {
 
+class XliffWriter final : public TranslationWriter {
+ public:
+  explicit XliffWriter(Output& out) : out_(out) {}
+  void Start(const TranslationHeader& header) override { WriteXliffStart(out_, header); }
+  void Unit(const TranslationUnit& unit) override { WriteXliffUnit(out_, unit); }
+  void End() override { WriteXliffEnd(out_); }
+  std::optional<std::size_t> FirstUncarried(std::string_view utf8) const override { return FirstXmlForbidden(utf8); }
+  std::string_view WhyUncarried() const override {
+    return ", which XML 1.0 cannot carry in any form; export to PO instead (--format po)";
+  }
+
+ private:
+  Output& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out) { return std::make_unique<XliffWriter>(out); }
+
+XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept {
+  const std::string_view state = unit.state;
+  if (state.starts_with("needs-review")) return XliffTargetState::kNeedsReview;
+  if (state == "new" || state == "needs-translation") return XliffTargetState::kUntranslated;
+  return XliffTargetState::kTranslated;
+}
+
+namespace {
+
 class XliffReader final : public XmlHandler {
  public:
-  explicit XliffReader(std::vector<XliffUnit>& units) : units_(units) {}
+  explicit XliffReader(const std::function<void(XliffUnit&&)>& take) : take_(take) {}
 
   bool OnStart(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
                std::uint64_t column) override {
@@ -162,7 +192,7 @@ class XliffReader final : public XmlHandler {
       in_target_ = false;
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
-      units_.push_back(std::move(unit_));
+      take_(std::move(unit_));
     }
     --depth_;
     return true;
@@ -188,7 +218,7 @@ class XliffReader final : public XmlHandler {
     return false;
   }
 
-  std::vector<XliffUnit>& units_;
+  const std::function<void(XliffUnit&&)>& take_;
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
@@ -201,14 +231,19 @@ class XliffReader final : public XmlHandler {
 
 }  // namespace
 
-std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
-  std::vector<XliffUnit> read;
-  XliffReader reader(read);
+std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take) {
+  XliffReader reader(take);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
     // At its line only: parsers point at different bytes of a broken tag.
     return XliffError{error->line, 0, "malformed XML: " + error->message};
   }
+  return std::nullopt;
+}
+
+std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
+  std::vector<XliffUnit> read;
+  if (auto error = ReadXliff(document, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) return error;
   *units = std::move(read);
   return std::nullopt;
 }

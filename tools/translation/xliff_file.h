@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept;
 void WriteXliffStart(Output& out, const TranslationHeader& header);
 void WriteXliffUnit(Output& out, const TranslationUnit& unit);
 void WriteXliffEnd(Output& out);
+// The same as a TranslationWriter, which refuses what FirstXmlForbidden
+// finds.
+std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out);
 
 struct XliffUnit {
   std::string context;  // resname, else id
@@ -49,8 +54,19 @@ struct XliffUnit {
   std::uint64_t target_line = 0;  // of <target>
 };
 
+// What a unit's <target> gives the import, by its state attribute: a
+// translation; one to review ("needs-review-translation" and the other
+// "needs-review-..." states), which counts as fuzzy; or none ("new",
+// "needs-translation"), whatever text it holds. Any other state, or none,
+// is a translation.
+enum class XliffTargetState { kTranslated, kNeedsReview, kUntranslated };
+XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept;
+
 using XliffError = TranslationFileError;
 
 std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units);
+// The same, each unit handed to `take` as it ends. On a malformed file,
+// what `take` was given is to be dropped.
+std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take);
 
 }  // namespace talvane_cli

@@ -61,10 +61,15 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
   XML_SetElementHandler(parser, OnStart, OnEnd);
   XML_SetCharacterDataHandler(parser, OnText);
   std::optional<XmlError> error;
-  // expat takes its input in pieces of at most INT_MAX bytes.
+  // expat copies each piece it is given into a buffer of its own, so the
+  // document goes in pieces rather than whole. A tag that spans pieces is
+  // scanned again from its start with each one: pieces that grow with the
+  // bytes read (an eighth of them, from 1 MiB) keep that linear in a long
+  // tag, and the copy at an eighth of the document.
   std::size_t at = 0;
   do {
-    const std::size_t piece = std::min<std::size_t>(document.size() - at, INT_MAX / 2);
+    const std::size_t grown = std::max<std::size_t>(std::size_t{1} << 20, at / 8);
+    const auto piece = std::min<std::size_t>({document.size() - at, grown, INT_MAX / 2});
     const bool last = at + piece == document.size();
     if (XML_Parse(parser, document.data() + at, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) ==
         XML_STATUS_ERROR) {

@@ -1,12 +1,16 @@
-// WriteFileReplacing on Windows. What the name stands for decides how it
-// is written: a file on disk with one name (or a name not there yet) is
-// replaced by a new file beside it, written and flushed, then moved over
-// it in one MoveFileEx; a link is followed, so that its target is what
-// gets replaced; a device (NUL, CON, a COM port), a pipe and a file with
-// further hard links are written in place.
+// ReplacingFile on Windows. What the name stands for decides how it is
+// written: a file on disk with one name (or a name not there yet) is
+// replaced by a new file beside it, written as the result comes, flushed,
+// then moved over it in one MoveFileEx; a link is followed, so that its
+// target is what gets replaced; a device (NUL, CON, a COM port), a pipe and
+// a file with further hard links are written in place, once the result is
+// whole (held meanwhile in an unnamed temporary file, tmpfile).
 #include <windows.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "system/replace_file.h"
 
@@ -54,15 +58,110 @@ std::optional<std::string> FinalName(HANDLE file) {
   return name;
 }
 
-std::optional<std::string> WriteInPlace(HANDLE file, const std::string& path, std::string_view bytes, bool disk) {
-  const bool written = (!disk || SetEndOfFile(file)) && WriteAll(file, bytes) && (!disk || FlushFileBuffers(file));
-  const std::string reason = written ? "" : LastError();
-  CloseHandle(file);
-  if (!written) return "cannot write " + Quoted(path) + ": " + reason;
-  return std::nullopt;
-}
+// The result held, then written through the handle of what is there.
+class InPlaceFile final : public ReplacingFile {
+ public:
+  InPlaceFile(HANDLE file, std::string path, bool disk)
+      : file_(file), path_(std::move(path)), disk_(disk), spool_(std::tmpfile()) {}
+  ~InPlaceFile() override { Abandon(); }
 
-std::optional<std::string> ReplaceDiskFile(const std::string& path, std::string_view bytes) {
+  bool Write(std::string_view bytes) override {
+    if (failed_) return false;
+    if (spool_ != nullptr) {
+      failed_ = std::fwrite(bytes.data(), 1, bytes.size(), spool_) != bytes.size();
+    } else {
+      held_.append(bytes);  // no temporary file to be had: memory
+    }
+    return !failed_;
+  }
+
+  std::optional<std::string> Commit() override {
+    if (failed_ || file_ == INVALID_HANDLE_VALUE) {
+      Abandon();
+      return "cannot write " + Quoted(path_) + ": the result could not be held";
+    }
+    bool written = !disk_ || SetEndOfFile(file_);
+    if (spool_ != nullptr) {
+      written = written && std::fflush(spool_) == 0 && std::fseek(spool_, 0, SEEK_SET) == 0;
+      char chunk[1 << 16];
+      std::size_t got;
+      while (written && (got = std::fread(chunk, 1, sizeof chunk, spool_)) != 0) {
+        written = WriteAll(file_, std::string_view(chunk, got));
+      }
+    } else {
+      written = written && WriteAll(file_, held_);
+    }
+    written = written && (!disk_ || FlushFileBuffers(file_));
+    const std::string reason = written ? "" : LastError();
+    Abandon();
+    if (!written) return "cannot write " + Quoted(path_) + ": " + reason;
+    return std::nullopt;
+  }
+
+  void Abandon() noexcept override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (spool_ != nullptr) static_cast<void>(std::fclose(spool_));
+    spool_ = nullptr;
+    held_.clear();
+  }
+
+ private:
+  HANDLE file_;
+  std::string path_;
+  bool disk_;
+  std::FILE* spool_;
+  std::string held_;
+  bool failed_ = false;
+};
+
+// A file on disk replaced: the result goes into a new file beside it,
+// moved over it at the commit.
+class TemporaryFile final : public ReplacingFile {
+ public:
+  TemporaryFile(HANDLE file, std::string path, std::string temporary)
+      : file_(file), path_(std::move(path)), temporary_(std::move(temporary)) {}
+  ~TemporaryFile() override { Abandon(); }
+
+  bool Write(std::string_view bytes) override {
+    if (file_ == INVALID_HANDLE_VALUE || !reason_.empty()) return false;
+    if (!WriteAll(file_, bytes)) reason_ = LastError();
+    return reason_.empty();
+  }
+
+  std::optional<std::string> Commit() override {
+    if (file_ == INVALID_HANDLE_VALUE) return "cannot write " + Quoted(temporary_);
+    if (reason_.empty() && !FlushFileBuffers(file_)) reason_ = LastError();
+    if (!reason_.empty()) {
+      const std::string reason = reason_;
+      Abandon();
+      return "cannot write " + Quoted(temporary_) + ": " + reason;
+    }
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const std::string reason = LastError();
+      DeleteFileA(temporary_.c_str());
+      return "cannot rename " + Quoted(temporary_) + " to " + Quoted(path_) + ": " + reason;
+    }
+    return std::nullopt;
+  }
+
+  void Abandon() noexcept override {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    DeleteFileA(temporary_.c_str());
+  }
+
+ private:
+  HANDLE file_;
+  std::string path_;
+  std::string temporary_;
+  std::string reason_;  // of a failed write
+};
+
+std::unique_ptr<ReplacingFile> OpenTemporary(const std::string& path, std::string* failure) {
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -70,22 +169,11 @@ std::optional<std::string> ReplaceDiskFile(const std::string& path, std::string_
     file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (file == INVALID_HANDLE_VALUE) return "cannot create a temporary file beside " + Quoted(path) + ": " + LastError();
-  const auto fail = [&](const std::string& what) {
-    const std::string reason = LastError();
-    CloseHandle(file);
-    DeleteFileA(temporary.c_str());
-    return what + ": " + reason;
-  };
-  if (!WriteAll(file, bytes)) return fail("cannot write " + Quoted(temporary));
-  if (!FlushFileBuffers(file)) return fail("cannot write " + Quoted(temporary));
-  CloseHandle(file);
-  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const std::string reason = LastError();
-    DeleteFileA(temporary.c_str());
-    return "cannot rename " + Quoted(temporary) + " to " + Quoted(path) + ": " + reason;
+  if (file == INVALID_HANDLE_VALUE) {
+    *failure = "cannot create a temporary file beside " + Quoted(path) + ": " + LastError();
+    return nullptr;
   }
-  return std::nullopt;
+  return std::make_unique<TemporaryFile>(file, path, temporary);
 }
 
 // The volume and file index of a file on disk, which every name and hard
@@ -111,29 +199,41 @@ bool IsSameRegularFile(const std::string& a, const std::string& b) {
          first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
 }
 
-std::optional<std::string> WriteFileReplacing(const std::string& path, std::string_view bytes) {
+std::unique_ptr<ReplacingFile> OpenReplacing(const std::string& path, std::string* failure) {
   // What is there now, opened for writing but not yet changed, so that a
   // device answers as a device.
   HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReplaceDiskFile(path, bytes);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenTemporary(path, failure);
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      return "cannot write " + Quoted(path) + ": it is a folder";
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *failure = "cannot write " + Quoted(path) + ": it is a folder";
+      return nullptr;
+    }
     SetLastError(error);
-    return "cannot open " + Quoted(path) + " for writing: " + LastError();
+    *failure = "cannot open " + Quoted(path) + " for writing: " + LastError();
+    return nullptr;
   }
   const bool disk = GetFileType(existing) == FILE_TYPE_DISK;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!disk || (GetFileInformationByHandle(existing, &information) && information.nNumberOfLinks > 1))
-    return WriteInPlace(existing, path, bytes, disk);
+  if (!disk || (GetFileInformationByHandle(existing, &information) && information.nNumberOfLinks > 1)) {
+    return std::make_unique<InPlaceFile>(existing, path, disk);
+  }
   const DWORD attributes = GetFileAttributesA(path.c_str());
   const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const auto target = link ? FinalName(existing) : std::optional<std::string>(path);
   CloseHandle(existing);
-  return ReplaceDiskFile(target ? *target : path, bytes);
+  return OpenTemporary(target ? *target : path, failure);
+}
+
+std::optional<std::string> WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  std::string failure;
+  const auto file = OpenReplacing(path, &failure);
+  if (!file) return failure;
+  file->Write(bytes);
+  return file->Commit();
 }
 
 }  // namespace talvane_cli

@@ -10,22 +10,16 @@
 #include <string>
 
 #include "system/text_codec.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {
 
-std::string Upper(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // The code page for an encoding's name: CP1252, WINDOWS-1252, 1252, and
 // the usual names of the code pages Windows has.
 UINT CodePageOf(const std::string& name) {
-  const std::string upper = Upper(name);
+  const std::string upper = ToAsciiUpper(name);
   const auto number = [](const std::string& digits) -> UINT {
     if (digits.empty() || digits.size() > 5) return 0;
     UINT value = 0;
@@ -64,24 +58,6 @@ bool TakesNoFlags(UINT code_page) {
          code_page == 52936 || (code_page >= 57002 && code_page <= 57011) || code_page == 65000 || code_page == 42;
 }
 
-void AppendUtf8(std::uint32_t code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 void AppendUtf16AsUtf8(const WCHAR* units, int count, std::string* out) {
   for (int i = 0; i < count; ++i) {
     std::uint32_t code = units[i];
@@ -117,9 +93,8 @@ class WindowsCodec final : public TextCodec {
   std::optional<std::size_t> Encode(std::string_view utf8, std::string* bytes) override {
     std::size_t at = 0;
     while (at < utf8.size()) {
-      const auto lead = static_cast<unsigned char>(utf8[at]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      if (at + length > utf8.size()) return at;
+      const std::size_t length = Utf8CharacterLength(utf8.substr(at));
+      if (length == 0) return at;
       WCHAR units[2];
       const int count =
           MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at, static_cast<int>(length), units, 2);

@@ -96,8 +96,27 @@ std::optional<XmlError> ReadXml(std::string_view document, XmlHandler& handler) 
     *column = number;
   };
   XmlNodeType type;
+  // Where a document is cut short, XmlLite (Wine's, at least) returns an
+  // empty text node at one place again and again: that is the end of the
+  // input. (A whole document has no empty text node.)
+  std::uint64_t empty_line = 0;
+  std::uint64_t empty_column = 0;
   while ((result = reader->Read(&type)) == S_OK) {
     bool go_on = true;
+    if (type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) {
+      const WCHAR* value = nullptr;
+      UINT length = 0;
+      if (SUCCEEDED(reader->GetValue(&value, &length)) && length == 0) {
+        std::uint64_t line = 0;
+        std::uint64_t column = 0;
+        position(&line, &column);
+        if (line == empty_line && column == empty_column) {
+          return XmlError{line, column, "no element found, or an unclosed token"};
+        }
+        empty_line = line;
+        empty_column = column;
+      }
+    }
     switch (type) {
       case XmlNodeType_Element: {
         std::uint64_t line = 0;
