@@ -102,8 +102,7 @@ int CheckPage(const std::string& page) {
     const std::size_t tool = body[0].find("talvane ");
     if (tool == std::string::npos) continue;
     std::vector<std::string> args = Words(body[0].substr(tool + 8));
-    if (args.empty() ||
-        (args[0] != "check" && args[0] != "compare" && args[0] != "status" && args[0] != "pseudo"))
+    if (args.empty() || (args[0] != "check" && args[0] != "compare" && args[0] != "status" && args[0] != "pseudo"))
       continue;
     if (args[0] == "check" && args.size() > 1 && !unnamed.empty()) folder.Write(args[1], unnamed);
     talvane_cli::StringOutput out;

@@ -25,7 +25,7 @@ extern const Command kImportCommand;
 extern const Command kStatusCommand;
 extern const Command kPseudoCommand;
 
-inline constexpr std::array<const Command*, 8> kCommands{&kGetCommand,    &kDumpCommand,   &kCheckCommand,
+inline constexpr std::array<const Command*, 8> kCommands{&kGetCommand,     &kDumpCommand,   &kCheckCommand,
                                                          &kCompareCommand, &kStatusCommand, &kExportCommand,
                                                          &kImportCommand,  &kPseudoCommand};
 
