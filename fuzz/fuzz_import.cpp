@@ -9,7 +9,9 @@
 //   - an entry whose unit is untranslated keeps its text, or with
 //     --untranslated omit is gone;
 //   - no entry is there that the base does not have;
-// and the exit status is 1 exactly when some unit matches no entry.
+// and the exit status is 1 exactly when some unit matches no entry, is
+// stale (translated from another text than the base's: taken as fuzzy) or
+// brings a translation whose placeholders differ from the base's.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,12 +29,14 @@ using talvane_fuzz::Require;
 struct Unit {
   std::optional<std::string> context;
   std::string text;
-  bool translated = false;
+  std::string source;
+  bool has_text = false;
+  bool review = false;
 };
 
 // The live units of the file as the import reads them, or nothing for a
 // file it refuses.
-std::optional<std::vector<Unit>> UnitsOf(std::string_view file, bool xliff, bool take_fuzzy) {
+std::optional<std::vector<Unit>> UnitsOf(std::string_view file, bool xliff) {
   std::vector<Unit> units;
   if (xliff) {
     std::vector<talvane_cli::XliffUnit> read;
@@ -40,20 +44,19 @@ std::optional<std::vector<Unit>> UnitsOf(std::string_view file, bool xliff, bool
     for (talvane_cli::XliffUnit& unit : read) {
       if (unit.obsolete) continue;
       const talvane_cli::XliffTargetState state = talvane_cli::TargetStateOf(unit);
-      const bool translated = unit.target && !unit.target->empty() &&
-                              state != talvane_cli::XliffTargetState::kUntranslated &&
-                              (state != talvane_cli::XliffTargetState::kNeedsReview || take_fuzzy);
+      const bool has_text =
+          unit.target && !unit.target->empty() && state != talvane_cli::XliffTargetState::kUntranslated;
       std::optional<std::string> context;
       if (!unit.context.empty()) context = unit.context;
-      units.push_back(Unit{context, unit.target.value_or(""), translated});
+      units.push_back(Unit{context, unit.target.value_or(""), unit.source, has_text,
+                           state == talvane_cli::XliffTargetState::kNeedsReview});
     }
   } else {
     std::vector<talvane_cli::PoEntry> read;
     if (talvane_cli::ReadPo(file, &read)) return std::nullopt;
     for (talvane_cli::PoEntry& entry : read) {
       if (entry.obsolete) continue;
-      const bool translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
-      units.push_back(Unit{entry.context, entry.msgstr, translated});
+      units.push_back(Unit{entry.context, entry.msgstr, entry.msgid, !entry.msgstr.empty(), entry.fuzzy});
     }
   }
   return units;
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const auto units = UnitsOf(unit_bytes, xliff, take_fuzzy);
+  const auto units = UnitsOf(unit_bytes, xliff);
   Require(units.has_value(), "the import took a file that its reader refuses");
   const auto base = std::make_unique<talvane_cli::ResourceFile>();
   const auto result = std::make_unique<talvane_cli::ResourceFile>();
@@ -102,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (encoding.Encode(utf8, &again) || again != section) exported.emplace(std::move(utf8), section);
   }
   std::vector<const Unit*> unit_of(base->entries.size(), nullptr);
+  std::vector<unsigned char> translated(base->entries.size(), 0);
   bool unmatched = false;
+  bool warned = false;
   for (const Unit& unit : *units) {
     const auto name = unit.context ? talvane_cli::ParseContext(*unit.context) : std::nullopt;
     const talvane_cli::ResourceEntry* entry = nullptr;
@@ -116,15 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto index = static_cast<std::size_t>(entry - base->entries.data());
     Require(unit_of[index] == nullptr, "the import took two units for one entry");
     unit_of[index] = &unit;
+    const std::string base_text = encoding.ToUtf8(base->TextOf(*entry));
+    const bool stale = unit.has_text && unit.source != base_text;
+    translated[index] = unit.has_text && ((!unit.review && !stale) || take_fuzzy);
+    warned = warned || stale || (translated[index] && !talvane_cli::ComparePlaceholders(base_text, unit.text).empty());
   }
-  Require((run.status == 1) == unmatched, "the exit status is 1 other than for a unit that matches no entry");
+  Require((run.status == 1) == (unmatched || warned),
+          "the exit status is 1 other than for a unit that matches no entry, a stale unit or placeholders that differ");
 
   std::size_t kept = 0;
   for (std::size_t i = 0; i < base->entries.size(); ++i) {
     const talvane_cli::ResourceEntry& entry = base->entries[i];
     const talvane_cli::ResourceEntry* now = result->Find(base->SectionOf(entry), entry.id);
     const Unit* unit = unit_of[i];
-    if (unit == nullptr || !unit->translated) {
+    if (unit == nullptr || !translated[i]) {
       if (unit != nullptr && omit) {
         Require(now == nullptr, "an untranslated entry was not omitted");
         continue;

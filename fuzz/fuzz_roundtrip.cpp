@@ -4,14 +4,13 @@
 // What must hold for a file F that the export takes (every byte it reads a
 // character of the encoding):
 //   - import F (export F), the template, is F byte for byte;
-//   - so is import F (export F F), every unit translated by its own text,
-//     by the PO route and by the XLIFF route (where XML can carry F's
-//     texts), whenever each text's bytes are the ones its characters
-//     encode to (a stateful or many-to-one encoding may spell a text two
-//     ways);
+//   - so is import F (export F F), every unit's text its own (and so
+//     exported untranslated, the copy an import leaves), by the PO route and by the XLIFF route (where XML can carry
+//     F's texts), whenever each text's bytes are the ones its characters encode to (a stateful or many-to-one encoding
+//     may spell a text two ways);
 //   - an export whose translations a translator replaced with other texts
 //     imports as F with exactly those texts, and an emptied one keeping
-//     F's text.
+//     F's text (a placeholder that differs is a warning, exit 1).
 // The texts come from the input's second part, a line for each unit.
 #include <cstdint>
 #include <memory>
@@ -136,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return tool({"import", "base.txt", name});
   };
 
+  // A warning (a remark, a section no lookup reaches) is exit 1.
   const talvane_fuzz::ToolRun pot = tool({"export", "base.txt"});
-  if (pot.status != 0) return 0;  // a file the encoding does not hold
+  if (pot.status == 2) return 0;  // a file the encoding does not hold
   const talvane_fuzz::ToolRun from_pot = import("fr.pot", pot.out);
   Require(from_pot.status == 0 && from_pot.out == file, "import F (export F) is not F");
 
@@ -151,13 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 again == base->TextOf(entry);
   }
   const talvane_fuzz::ToolRun po = tool({"export", "base.txt", "base.txt"});
-  Require(po.status == 0, "export F F failed where export F did not");
+  Require(po.status != 2, "export F F failed where export F did not");
   if (canonical) {
     const talvane_fuzz::ToolRun from_po = import("fr.po", po.out);
     Require(from_po.status == 0 && from_po.out == file, "import F (export F F) is not F");
   }
   const talvane_fuzz::ToolRun xliff = tool({"export", "base.txt", "base.txt", "--format", "xliff"});
-  if (canonical && xliff.status == 0) {
+  if (canonical && xliff.status != 2) {
     const talvane_fuzz::ToolRun from_xliff = import("fr.xlf", xliff.out);
     Require(from_xliff.status == 0 && from_xliff.out == file, "import F (export F F --format xliff) is not F");
   }
@@ -182,13 +182,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> po_texts;
   for (const std::string& text : texts) po_texts.push_back(PoEscaped(text));
   const talvane_fuzz::ToolRun from_po = import("fr.po", Replaced(pot.out, "\nmsgstr \"", "\"\n", 1, po_texts));
-  Require(from_po.status == 0 && from_po.out == expected, "a PO with other texts did not import as those texts");
-  if (xliff.status == 0) {
+  // Other texts may have other placeholders: a warning (exit 1), still imported.
+  Require(from_po.status != 2 && from_po.out == expected, "a PO with other texts did not import as those texts");
+  // An XLIFF with a target for every unit: exported beside F with an "x"
+  // before each live entry's text, as F F gives none (a translation that
+  // is the base's text is untranslated).
+  std::string marked;
+  copied = 0;
+  for (const talvane_cli::EntryLine& line : base->lines) {
+    if (!line.live) continue;
+    marked.append(file.substr(copied, line.text_begin - copied)).append("x");
+    copied = line.text_begin;
+  }
+  marked.append(file.substr(copied));
+  files.Put("marked.txt", marked);
+  const talvane_fuzz::ToolRun marked_xliff = tool({"export", "base.txt", "marked.txt", "--format", "xliff"});
+  Require((marked_xliff.status == 2) == (xliff.status == 2), "an export with other texts failed where F F did not");
+  if (marked_xliff.status != 2) {
     std::vector<std::string> xml_texts;
     for (const std::string& text : texts) xml_texts.push_back(XmlEscaped(text));
-    const std::string translated = Replaced(xliff.out, "<target state=\"translated\">", "</target>", 0, xml_texts);
+    const std::string translated =
+        Replaced(marked_xliff.out, "<target state=\"translated\">", "</target>", 0, xml_texts);
     const talvane_fuzz::ToolRun from_xliff = import("fr.xlf", translated);
-    Require(from_xliff.status == 0 && from_xliff.out == expected,
+    Require(from_xliff.status != 2 && from_xliff.out == expected,
             "an XLIFF with other texts did not import as those texts");
   }
   return 0;

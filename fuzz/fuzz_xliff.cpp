@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   talvane_cli::StringOutput written;
-  talvane_cli::TranslationHeader header;
-  header.original = "base.txt";
-  header.source_language = "en";
-  header.generator = "talvane fuzz";
+  // Made whole at once: g++ 12 at -O3 warns falsely of short strings
+  // assigned member by member here.
+  const talvane_cli::TranslationHeader header{"base.txt", "", "en", "talvane fuzz", false, ""};
   talvane_cli::WriteXliffStart(written, header);
   for (const XliffUnit& read : units) {
     talvane_cli::TranslationUnit unit;

@@ -20,6 +20,7 @@
 #include "report/output.h"
 #include "resource/resource_file.h"
 #include "text/resource_encoding.h"
+#include "translation/placeholders.h"
 #include "translation/po_file.h"
 #include "translation/translation_unit.h"
 #include "translation/xliff_file.h"
@@ -111,7 +112,7 @@ inline void LoadResource(std::string_view bytes, talvane_cli::ResourceFile* file
 inline const talvane_cli::ResourceEncoding& EncodingFrom(unsigned char choice) {
   static const std::vector<talvane_cli::ResourceEncoding> encodings = [] {
     std::vector<talvane_cli::ResourceEncoding> opened{talvane_cli::ResourceEncoding()};
-    for (const char* name : {"CP1252", "ISO-8859-15", "CP1251", "CP932", "ISO-2022-JP", "GB18030"}) {
+    for (const char* name : {"CP1252", "ISO-8859-15", "CP1251", "CP932", "CP1258", "CP950"}) {
       if (auto encoding = talvane_cli::ResourceEncoding::Open(name)) opened.push_back(std::move(*encoding));
     }
     return opened;

@@ -3,7 +3,7 @@
 #   1. the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   2. the whole suite under ThreadSanitizer (the concurrency test with it);
 #   3. libFuzzer: each target for a bounded time from its corpus (the
-#      library's two for FUZZ_SECONDS, the tool's five for
+#      library's two for FUZZ_SECONDS, the tool's six for
 #      TOOL_FUZZ_SECONDS), then every input it kept replayed once more;
 #   4. valgrind memcheck on the unit suite (and the hardening and replay
 #      programs), with no error and no leak.
@@ -35,9 +35,9 @@ trap 'rm -rf "$work"' EXIT
 # The fuzzers run outside CTest: they get the sanitizer options that the
 # asan and fuzz test presets set, from the one place that holds them.
 eval "$(cmake -DPRESET=sanitizer-options -P .ci/lib/preset_environment.cmake)"
-targets=(load differential po xliff import roundtrip report)
+targets=(load differential po xliff import roundtrip report xml_reader)
 # Each target's dictionary and time.
-declare -A dict=([po]=po.dict [xliff]=xliff.dict [import]=po.dict)
+declare -A dict=([po]=po.dict [xliff]=xliff.dict [import]=po.dict [xml_reader]=xml_reader.dict)
 declare -A seconds=([load]=$FUZZ_SECONDS [differential]=$FUZZ_SECONDS)
 fuzz_one() {
   local target=$1 status=0
@@ -96,7 +96,7 @@ memcheck build/dev/bin/talvane_fuzz_differential_replay fuzz/corpus/differential
 # The tool's readers too. Not import and roundtrip: their iconv opens its
 # converters with dlopen, where valgrind finds fault with the dynamic
 # loader's own string compares; the sanitizer build replays them.
-for target in po xliff report; do
+for target in po xliff report xml_reader; do
   memcheck build/dev/bin/talvane_fuzz_${target}_replay fuzz/corpus/$target
 done
 

@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/packages.sh
-need_packages cmake g++ clang clang-format clang-tidy libexpat1-dev
+need_packages cmake g++ clang clang-format clang-tidy
 
 jobs=${LINT_JOBS:-6}
 failed=0
@@ -36,8 +36,7 @@ mkdir -p build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DTALVANE_BUILD_TESTS=OFF -DTALVANE_BUILD_TOOLS=ON -DTALVANE_BUILD_BENCHMARKS=OFF -DTALVANE_BUILD_EXAMPLES=OFF \
   > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-mapfile -t sources < <(git ls-files -- 'src/*.cpp' ':!src/platform/windows/*' 'tools/*.cpp' ':!tools/system/windows/*' \
-  ':!tools/system/xml_reader_none.cpp')
+mapfile -t sources < <(git ls-files -- 'src/*.cpp' ':!src/platform/windows/*' 'tools/*.cpp' ':!tools/system/windows/*')
 # Each file's findings, without clang-tidy's count of the warnings it kept quiet.
 tidy_one='out=$(clang-tidy -p "$0" --quiet "$1" 2>&1); status=$?
 printf "%s\n" "$out" | grep -v "^[0-9]* warnings\? generated\.$" || true

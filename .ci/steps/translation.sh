@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source .ci/packages.sh
-need_packages cmake g++ gettext python3-polib translate-toolkit libexpat1-dev
+need_packages cmake g++ gettext python3-polib translate-toolkit
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -18,7 +18,6 @@ cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DTALVANE_WERROR=ON -DTAL
   -DTALVANE_BUILD_EXAMPLES=OFF -DTALVANE_BUILD_BENCHMARKS=OFF >"$work/build.log" 2>&1 \
   || { cat "$work/build.log" >&2; exit 1; }
 cmake --build "$work/build" -j4 --target talvane_cli >>"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-grep -q "^EXPAT_LIBRARY:FILEPATH=.*expat" "$work/build/CMakeCache.txt" || { echo "the tool was built without expat" >&2; exit 1; }
 
 echo "-- translation round trip (msgfmt, msgmerge, polib, xliff2po, ElementTree)"
 /usr/bin/python3 tests/tool/translation_roundtrip.py "$work/build/bin/talvane" --files 60

@@ -50,7 +50,6 @@ TEST(ExportImport, EveryTextAndSectionNameComesBack) {
       {"a tab in the section name", "[Me\tnu]\n1=Ouvrir\n", true},
       {"quotes and brackets in the section name", "[a\"b]&<c>]\n1=Ouvrir\n", true},
   };
-  bool xmllite_tab = false;
   for (const Case& c : cases) {
     for (const std::string format : {"po", "xliff"}) {
       if (format == "xliff" && !c.xliff_too) continue;
@@ -64,19 +63,10 @@ TEST(ExportImport, EveryTextAndSectionNameComesBack) {
           RunTalvane({"export", base_path, translation_path, "--format", format, "-o", exported});
       ASSERT_EQ(exporting.status, 0) << Show(exporting);
       const ToolResult imported = RunTalvane({"import", base_path, exported});
-#ifdef _WIN32
-      // XmlLite (Wine's, at least) reads "&#9;" in an attribute as a space;
-      // a reader that keeps it is on its way. Every other case still counts.
-      if (format == "xliff" && imported.err.find("unit '[Me nu]1' matches no entry") != std::string::npos) {
-        xmllite_tab = true;
-        continue;
-      }
-#endif
       EXPECT_EQ(imported.status, 0) << Show(imported) << "\n" << Contents(exported);
       EXPECT_EQ(Escaped(imported.out), Escaped(c.translation));
     }
   }
-  if (xmllite_tab) GTEST_SKIP() << "XmlLite read the tab of [Me\\tnu] as a space";
 }
 
 constexpr const char* kXliffStart =
@@ -196,7 +186,8 @@ TEST(ExportImport, ACodePageFileLongerThanTheConversionBuffer) {
 
   std::string long_text;
   for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
-  const std::string po = folder.Write("fr.po", "msgctxt \"[Menu]2\"\nmsgid \"x\"\nmsgstr \"" + long_text + "\"\n");
+  const std::string po = folder.Write("fr.po", "msgctxt \"[Menu]2\"\nmsgid \"caf\xc3\xa9 " + long_text.substr(0, 16) +
+                                                   " text\"\nmsgstr \"" + long_text + "\"\n");
   const ToolResult imported = RunTalvane({"import", base_path, po, "--encoding", "CP1252"});
   EXPECT_EQ(imported.status, 0) << Show(imported).substr(0, 400);
   EXPECT_NE(imported.out.find("\n2=" + std::string(3000, '\xe9') + "\n3=caf"), std::string::npos);
@@ -252,7 +243,8 @@ TEST(ExportImport, PoFilesGettextWritesAndThoseItRefuses) {
     EXPECT_EQ(result.status, c.status) << Show(result);
     if (c.status == 0) {
       EXPECT_EQ(result.out, c.out_or_error);
-      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.err.rfind("talvane: " + po + ": ", 0), 0U) << result.err;  // the summary alone
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     } else {
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, po + ":" + c.out_or_error);
@@ -371,8 +363,9 @@ TEST(ExportImport, UnmatchedUnitsMakeTheStatusOneWhereverTheResultGoes) {
   const std::string po = folder.Write("fr.po",
                                       "msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n\n"
                                       "msgctxt \"[Menu]9\"\nmsgid \"Gone\"\nmsgstr \"Parti\"\n");
-  const std::string warning =
-      po + ":5: warning: unit '[Menu]9' matches no entry of '" + base + "'; it is not imported\n";
+  const std::string warning = po + ":5: warning: unit '[Menu]9' matches no entry of '" + base +
+                              "'; it is not imported\n" + "talvane: " + po +
+                              ": 1 imported, 0 fuzzy left out, 0 untranslated, 0 stale, 1 unmatched\n";
   const ToolResult printed = RunTalvane({"import", base, po});
   EXPECT_EQ(printed.status, 1) << Show(printed);
   EXPECT_EQ(printed.out, "[Menu]\n1=Ouvrir\n");

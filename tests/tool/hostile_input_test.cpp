@@ -105,8 +105,9 @@ TEST(FileNames, CannotBreakADiagnosticOrItsJson) {
                                 "--encoding (such as --encoding CP1252)\n");
     const ToolResult imported = RunInMemory(translation, {"import", c.name, c.name + ".po"});
     EXPECT_EQ(imported.status, 1);
-    EXPECT_EQ(imported.err,
-              c.text + ".po:1: warning: unit '[Help]1' matches no entry of '" + c.text + "'; it is not imported\n");
+    EXPECT_EQ(imported.err, c.text + ".po:1: warning: unit '[Help]1' matches no entry of '" + c.text +
+                                "'; it is not imported\n" + "talvane: " + c.text +
+                                ".po: 0 imported, 0 fuzzy left out, 0 untranslated, 0 stale, 1 unmatched\n");
   }
 }
 
@@ -114,15 +115,18 @@ TEST(FileNames, CannotBreakADiagnosticOrItsJson) {
 // shows a resource file's: a carriage return cannot rewrite the line, an
 // escape sequence cannot reach the terminal.
 TEST(ImportMessages, ShowTheFilesBytesEscaped) {
+  const std::string kUnmatched =
+      "talvane: units.po: 0 imported, 0 fuzzy left out, 0 untranslated, 0 stale, 1 unmatched\n";
   struct Case {
     std::string po;
     std::string err;
   };
   const std::vector<Case> cases{
       {"msgctxt \"[Menu\\r]2\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
-       "units.po:1: warning: unit '[Menu\\r]2' matches no entry of 'base.txt'; it is not imported\n"},
+       "units.po:1: warning: unit '[Menu\\r]2' matches no entry of 'base.txt'; it is not imported\n" + kUnmatched},
       {"msgctxt \"[\\033[31mMenu]1\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"\n",
-       "units.po:1: warning: unit '[\\x1b[31mMenu]1' matches no entry of 'base.txt'; it is not imported\n"},
+       "units.po:1: warning: unit '[\\x1b[31mMenu]1' matches no entry of 'base.txt'; it is not imported\n" +
+           kUnmatched},
       {"msgctxt \"[Menu]1\"\nmsgid \"Open\"\nmsgstr \"\\\x1b[2J\"\n",
        "units.po:3:9: error: invalid escape sequence '\\\\x1b'\n"},
   };

@@ -157,10 +157,14 @@ void CheckPseudoFile(const std::string& base_bytes, const std::vector<std::strin
 
   // Exported as the base's translation and imported again: the same bytes.
   const std::string po = folder.PathOf("pseudo.po");
+  // Export warns (exit 1) of lines the base already has that hide a header;
+  // it refuses nothing.
   const ToolResult exported = RunTalvane(With({"export", base, pseudo, "-o", po}, encoding));
-  ASSERT_EQ(exported.status, 0) << exported.err;
+  ASSERT_NE(exported.status, 2) << exported.err;
+  EXPECT_EQ(exported.err.find(": error:"), std::string::npos) << exported.err;
   const ToolResult imported = RunTalvane(With({"import", base, po}, encoding));
-  ASSERT_EQ(imported.status, 0) << imported.err;
+  ASSERT_NE(imported.status, 2) << imported.err;
+  EXPECT_EQ(imported.err.find(": error:"), std::string::npos) << imported.err;
   EXPECT_TRUE(imported.out == pseudo_bytes) << "import gives\n" << imported.out << "\nnot\n" << pseudo_bytes;
 }
 

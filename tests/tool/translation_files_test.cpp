@@ -1,6 +1,6 @@
 // The PO and XLIFF readers of talvane import, and the names that tie a
-// unit to its entry. The XLIFF cases run with expat on Linux and with
-// XmlLite under Wine: both must read the same documents the same way.
+// unit to its entry. The XLIFF cases run natively and under Wine: both
+// builds must read the same documents the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,6 +165,89 @@ TEST(XliffReader, RefusesWhatItCannotTurnIntoText) {
   EXPECT_TRUE(ReadXliff(
       "<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\"/>", &units));
   EXPECT_TRUE(ReadXliff("<html/>", &units));
+}
+
+// One document in every encoding and with every line end the reader takes:
+// the same units, at the same lines.
+TEST(XliffReader, ReadsEveryEncodingAndLineEndAlike) {
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"ENCODING\"?>\n"
+      "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+      "<file original=\"b.txt\" source-language=\"en\" datatype=\"plaintext\"><body>\n"
+      "<trans-unit id=\"[M]1\"><source>a</source>\n"
+      "<target>caf\xC3\xA9\n<![CDATA[x\ny]]></target></trans-unit>\n"
+      "<trans-unit resname=\"[M]\xC3\xA9\"><source>a</source><target>\xC3\xBF</target></trans-unit>\n"
+      "</body></file></xliff>\n";
+  const auto with = [&](std::string_view encoding, std::string_view line_end) {
+    std::string document;
+    for (const char c : body) {
+      if (c == '\n') {
+        document += line_end;
+      } else {
+        document += c;
+      }
+    }
+    document.replace(document.find("ENCODING"), 8, encoding);
+    return document;
+  };
+  const auto utf16 = [](const std::string& utf8, bool big_endian) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      char32_t c = static_cast<unsigned char>(utf8[i]);
+      if (c >= 0xC0) {  // two bytes are all this document has
+        c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+      }
+      const char high = static_cast<char>(c >> 8);
+      const char low = static_cast<char>(c & 0xFF);
+      out += big_endian ? high : low;
+      out += big_endian ? low : high;
+    }
+    return out;
+  };
+  const auto latin1 = [](const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      out += c >= 0xC0 ? static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F))
+                       : static_cast<char>(c);
+    }
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {"UTF-8, LF", with("UTF-8", "\n")},
+      {"UTF-8, CR LF, BOM", "\xEF\xBB\xBF" + with("utf-8", "\r\n")},
+      {"UTF-8, CR", with("UTF-8", "\r")},
+      {"UTF-16LE, BOM", "\xFF\xFE" + utf16(with("UTF-16", "\r\n"), false)},
+      {"UTF-16BE, no BOM", utf16(with("UTF-16", "\n"), true)},
+      {"UTF-16LE, no BOM", utf16(with("UTF-16LE", "\n"), false)},
+      {"ISO-8859-1", latin1(with("ISO-8859-1", "\r\n"))},
+  };
+  for (const auto& [what, document] : documents) {
+    std::vector<XliffUnit> units;
+    const auto error = ReadXliff(document, &units);
+    ASSERT_FALSE(error) << what << ": " << error->line << ": " << error->message;
+    ASSERT_EQ(units.size(), 2u) << what;
+    EXPECT_EQ(units[0].context, "[M]1") << what;
+    EXPECT_EQ(*units[0].target, "caf\xC3\xA9\nx\ny") << what;
+    EXPECT_EQ(units[0].line, 4u) << what;
+    EXPECT_EQ(units[0].target_line, 5u) << what;
+    EXPECT_EQ(units[1].context, "[M]\xC3\xA9") << what;
+    EXPECT_EQ(*units[1].target, "\xC3\xBF") << what;
+    EXPECT_EQ(units[1].line, 8u) << what;
+  }
+}
+
+// Nesting as deep as the input is long is refused at the first element too
+// deep, with its line, and in time and memory that grow with the input
+// alone (the reader is a loop, not a recursion).
+TEST(XliffReader, RefusesNestingPastTheLimitAtItsLine) {
+  std::string document = std::string(kXliffStart) + "<x:trans-unit id=\"[M]1\"><x:source>a</x:source>\n<x:target>";
+  for (int i = 0; i < 100000; ++i) document += "<x:g>";
+  std::vector<XliffUnit> units;
+  const auto error = ReadXliff(document, &units);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->line, 5u);
+  EXPECT_EQ(error->message, "elements are nested more than 1024 deep");
 }
 
 }  // namespace

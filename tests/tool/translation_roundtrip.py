@@ -65,8 +65,10 @@ class Tool:
         return run(self.command + list(args), cwd=self.work)
 
     def ok(self, *args):
+        """Its standard output. A warning (exit 1: a remark exported, a
+        placeholder that differs) is no failure; an error is."""
         result = self(*args)
-        if result.returncode != 0:
+        if result.returncode not in (0, 1) or b": error:" in result.stderr:
             raise SystemExit("talvane %s exited with %d: %s" % (" ".join(args), result.returncode,
                                                                  result.stderr.decode(errors="replace")))
         return result.stdout

@@ -10,8 +10,13 @@
 // Every refusal comes before anything is written: a translation that a
 // resource line cannot hold (a line break, a CR, a NUL, a character the
 // encoding lacks, a text that would turn its line into a header), a
-// malformed file, two units for one entry. Units that match no entry of
-// BASE are reported and left out, and make the exit status 1.
+// malformed file, two units for one entry; all of them are told, then
+// nothing is written. So is a file without a unit. Units that match no
+// entry of BASE are reported and left out; a unit translated from another
+// text than BASE's now (its msgid or <source>) is stale, taken as fuzzy;
+// a translation whose placeholders differ from the base's is imported with
+// a warning. Each makes the exit status 1. A summary of what became of the
+// units ends a successful run, on standard error.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -24,6 +29,7 @@
 #include "resource/key_code.h"
 #include "resource/line_shape.h"
 #include "text/bom.h"
+#include "translation/placeholders.h"
 #include "translation/po_file.h"
 #include "translation/xliff_file.h"
 
@@ -31,18 +37,23 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "FILE", .shown = "FILE.po|FILE.xlf"}}};
-constexpr std::array<Option, 4> kOptions{{
+constexpr std::array<Option, 5> kOptions{{
     {.name = "output",
      .alias = 'o',
      .value = "OUT",
      .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
     {.name = "fuzzy",
-     .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+     .help = "take fuzzy translations (XLIFF: needs-review-*) and stale ones (translated from another text than "
+             "BASE's now) too; without it they count as untranslated."},
     {.name = "untranslated",
      .value = "base|omit",
      .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
              "keeps BASE's text (base, the default), or its line is left out with the dead lines of its key (omit), "
              "so the program's default shows."},
+    {.name = "language",
+     .value = "LL",
+     .help = "the language the result is for; a PO whose Language or an XLIFF whose target-language names another "
+             "is warned of. Without it, from OUT's name (fr.txt, app.de.txt), if it names one."},
     {.name = "encoding",
      .value = "ENC",
      .help = "the encoding of BASE and of the file written (UTF-8 without it); a translation with a character ENC "
@@ -71,11 +82,16 @@ const Command kImportCommand{
         "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
         "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
         "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
-        "a NUL is refused at FILE:LINE.",
+        "a NUL is refused at FILE:LINE; every refusal of the file is told before the import gives up, and a file "
+        "without a unit is refused too. A unit whose msgid (XLIFF: source) is not BASE's text any more is stale: "
+        "named in a warning and taken as fuzzy. A translation whose printf placeholders differ from the base "
+        "text's (by compare's rules) is imported, with a warning at its line. On success a summary goes to standard "
+        "error: units imported, fuzzy left out, untranslated, stale, unmatched.",
     .exit_status =
-        "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file "
-        "that could not be loaded, a malformed PO or XLIFF file, a translation a resource file cannot hold "
-        "(nothing is written, and an existing OUT is left as it was).",
+        "0, 1 when a unit matched no entry of BASE, was stale or had placeholders that differ (the file is still "
+        "written), 2 on a refusal: a file that could not be loaded, a malformed PO or XLIFF file or one without a "
+        "unit, a translation a resource file cannot hold (nothing is written, and an existing OUT is left as it "
+        "was).",
     .examples = kExamples,
     .run = RunImport,
 };
@@ -86,7 +102,9 @@ namespace {
 struct ImportUnit {
   std::optional<std::string> context;
   std::string text;
-  bool translated = false;
+  std::string source;           // the base text it was translated from (msgid, <source>)
+  bool has_text = false;        // a translation, fuzzy or not (PO: msgstr not empty; XLIFF: a target not "new")
+  bool review = false;          // fuzzy (XLIFF: needs-review-*)
   std::uint64_t line = 0;       // of the unit
   std::uint64_t text_line = 0;  // of its translation
 };
@@ -110,7 +128,12 @@ std::string_view Describe(char c) {
 
 // The units of a PO or XLIFF file, as the import needs them; or a
 // refusal reported.
-std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
+//
+// *any is whether the file has a unit at all, obsolete ones counted.
+// *language is the language it says it is for (PO: the header's Language;
+// XLIFF: target-language), or "".
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool* any,
+                                                 std::string* language) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -125,28 +148,39 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   std::optional<TranslationFileError> error;
   if (xliff) {
     error = ReadXliff(document, [&](XliffUnit&& unit) {
+      if (!*any) *language = unit.target_language;
+      *any = true;
       if (unit.obsolete) return;
       ImportUnit imported;
       if (!unit.context.empty()) imported.context = std::move(unit.context);
       imported.line = unit.line;
       imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       const XliffTargetState state = TargetStateOf(unit);
-      imported.translated = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated &&
-                            (state != XliffTargetState::kNeedsReview || take_fuzzy);
+      imported.has_text = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated;
+      imported.review = state == XliffTargetState::kNeedsReview;
       if (unit.target) imported.text = std::move(*unit.target);
+      imported.source = std::move(unit.source);
       units.push_back(std::move(imported));
     });
   } else {
-    error = ReadPo(document, [&](PoEntry&& entry) {
-      if (entry.obsolete) return;
-      ImportUnit imported;
-      imported.context = std::move(entry.context);
-      imported.line = entry.line;
-      imported.text_line = entry.msgstr_line;
-      imported.translated = !entry.msgstr.empty() && (!entry.fuzzy || take_fuzzy);
-      imported.text = std::move(entry.msgstr);
-      units.push_back(std::move(imported));
-    });
+    std::string header;
+    error = ReadPo(
+        document,
+        [&](PoEntry&& entry) {
+          *any = true;
+          if (entry.obsolete) return;
+          ImportUnit imported;
+          imported.context = std::move(entry.context);
+          imported.line = entry.line;
+          imported.text_line = entry.msgstr_line;
+          imported.has_text = !entry.msgstr.empty();
+          imported.review = entry.fuzzy;
+          imported.text = std::move(entry.msgstr);
+          imported.source = std::move(entry.msgid);
+          units.push_back(std::move(imported));
+        },
+        &header);
+    *language = PoHeaderField(header, "Language");
   }
   if (error) {
     ReportFileError(context, source.name(), error->line, error->column, error->message);
@@ -161,6 +195,12 @@ struct Translations {
   std::vector<std::optional<std::string>> texts;  // by index in the base's entries
   KeySet omitted;
   int status = kExitOk;
+  // What became of the units, for the summary.
+  std::size_t imported = 0;
+  std::size_t fuzzy_left_out = 0;  // fuzzy, or stale, without --fuzzy
+  std::size_t untranslated = 0;
+  std::size_t stale = 0;  // translated from a text the base no longer has
+  std::size_t unmatched = 0;
 };
 
 // A unit's translation as its entry's line in `base` will hold it: in the
@@ -179,7 +219,12 @@ std::optional<std::string> TextForLine(Context& context, std::string_view file_n
                   ", which a resource text cannot hold: a text is one line");
   }
   std::string bytes;
-  if (const auto bad = encoding.Encode(unit.text, &bytes)) {
+  // A text left as the base has it keeps the base's bytes, which the
+  // encoding may spell otherwise when it writes it anew (CP932's duplicates).
+  const std::string_view base_text = base.TextOf(entry);
+  if (!encoding.is_utf8() && encoding.ToUtf8(base_text) == unit.text) {
+    bytes = base_text;
+  } else if (const auto bad = encoding.Encode(unit.text, &bytes)) {
     return refuse(" holds " + DescribeCharacter(unit.text, *bad) + ", which " + encoding.name() + " cannot represent");
   }
   // The line must stay an entry: "[x=" with a text ending in "]" would
@@ -195,10 +240,22 @@ std::optional<std::string> TextForLine(Context& context, std::string_view file_n
 
 // Each unit to its entry of `base`. Units that match none are reported and
 // make the status kExitFinding; a unit that cannot be imported is refused.
+//
+// A unit translated from another text than the base's now (its msgid or
+// <source>) is stale: named in a warning, and taken as fuzzy. A
+// translation whose placeholders differ from the base text's, by
+// compare's rules, is a warning at its line. Both make the status
+// kExitFinding. Every refusal is reported, in the order of the file, before
+// the import gives up.
 std::optional<Translations> MatchUnits(Context& context, std::string_view file_name, FileSource& base_source,
                                        const ResourceFile& base, const ResourceEncoding& encoding,
-                                       const std::vector<ImportUnit>& units, bool omit) {
+                                       const std::vector<ImportUnit>& units, bool omit, bool take_fuzzy) {
   Translations result;
+  bool refused = false;
+  const auto warn = [&](std::uint64_t line, std::string_view message) {
+    WriteFileMessage(context.err, file_name, line, 0, Severity::kWarning, message);
+    result.status = kExitFinding;
+  };
   result.texts.resize(base.entries.size());
   // By index in the base's entries: the line of its unit.
   constexpr std::uint64_t kNoUnit = std::numeric_limits<std::uint64_t>::max();
@@ -238,8 +295,8 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       message << what << " matches no entry of '";
       WriteFileName(message, base_source.name());
       message << "'; it is not imported";
-      WriteFileMessage(context.err, file_name, unit.line, 0, Severity::kWarning, message.text());
-      result.status = kExitFinding;
+      warn(unit.line, message.text());
+      ++result.unmatched;
       continue;
     }
     const auto index = static_cast<std::size_t>(entry - base.entries.data());
@@ -247,18 +304,89 @@ std::optional<Translations> MatchUnits(Context& context, std::string_view file_n
       ReportFileError(
           context, file_name, unit.line, 0,
           "a second unit for " + *unit.context + " (the first is on line " + std::to_string(unit_lines[index]) + ")");
-      return std::nullopt;
+      refused = true;
+      continue;
     }
     unit_lines[index] = unit.line;
-    if (!unit.translated) {
+    const std::string base_text = encoding.ToUtf8(base.TextOf(*entry));
+    const bool stale = unit.has_text && unit.source != base_text;
+    if (stale) {
+      StringOutput message;
+      message << "unit '" << *unit.context << "' was translated from ";
+      WriteQuoted(message, unit.source);
+      WriteQuoted(message << ", but the base now says ", base_text);
+      message << ": stale, taken as fuzzy" << (take_fuzzy ? " (imported, as --fuzzy asks)" : " (not imported)");
+      warn(unit.line, message.text());
+      ++result.stale;
+    }
+    if (!unit.has_text || ((unit.review || stale) && !take_fuzzy)) {
+      ++(unit.has_text ? result.fuzzy_left_out : result.untranslated);
       if (omit) result.omitted.insert(base.KeyOf(*entry));
       continue;
     }
+    for (const PlaceholderProblem& problem : ComparePlaceholders(base_text, unit.text)) {
+      StringOutput message;
+      WritePlaceholderProblem(message << "the translation of " << *unit.context << ": ", problem);
+      warn(unit.text_line, message.text());
+    }
     auto bytes = TextForLine(context, file_name, base_source.name(), base, *entry, encoding, unit);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+      refused = true;
+      continue;
+    }
     result.texts[index] = std::move(*bytes);
+    ++result.imported;
   }
+  if (refused) return std::nullopt;
   return result;
+}
+
+// Whether two language names ("fr", "fr_CA", "pt-BR") cannot be one: their
+// languages differ, or both name a region and those differ.
+bool LanguagesDiffer(std::string_view a, std::string_view b) {
+  const auto normal = [](std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = c == '-' ? '_' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+  };
+  const std::string x = normal(a);
+  const std::string y = normal(b);
+  const std::string_view x_language = std::string_view(x).substr(0, x.find('_'));
+  const std::string_view y_language = std::string_view(y).substr(0, y.find('_'));
+  if (x_language != y_language) return true;
+  return x.find('_') != std::string::npos && y.find('_') != std::string::npos && x != y;
+}
+
+// Warns when the file says it is for another language than --language, or
+// than OUT's name, names; returns whether it did.
+bool WarnOfLanguage(Context& context, std::string_view file_name, const std::string& language, const ParsedArgs& parsed,
+                    const std::optional<std::string>& output) {
+  if (language.empty()) return false;
+  std::string wanted;
+  std::string from;
+  if (const auto given = parsed.Value("language")) {
+    wanted = *given;
+    from = "--language";
+  } else if (output) {
+    wanted = LanguageOfFileName(*output);
+    StringOutput name;
+    WriteFileName(name << "the output '", *output);
+    from = name.text() + "'";
+  }
+  if (wanted.empty() || !LanguagesDiffer(language, wanted)) return false;
+  WriteFileMessage(context.err, file_name, 1, 0, Severity::kWarning,
+                   "the file is for language '" + language + "', but " + from + " names '" + wanted + "'");
+  return true;
+}
+
+// "talvane: fr.po: 3 units: 1 imported, ..." on standard error.
+void WriteSummary(Context& context, std::string_view file_name, const Translations& t) {
+  WriteToolMessage(context.err, [&](Output& out) {
+    WriteFileName(out, file_name);
+    out << ": " << std::to_string(t.imported) << " imported, " << std::to_string(t.fuzzy_left_out)
+        << " fuzzy left out, " << std::to_string(t.untranslated) << " untranslated, " << std::to_string(t.stale)
+        << " stale, " << std::to_string(t.unmatched) << " unmatched";
+  });
 }
 
 // BASE again, line by line: the live entries' texts replaced, omitted
@@ -305,15 +433,27 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
-  const auto units = ReadUnits(context, unit_source, take_fuzzy);
+  bool any_unit = false;
+  std::string language;
+  const auto units = ReadUnits(context, unit_source, &any_unit, &language);
   if (!units) return kExitFailure;
-  const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
+  // An empty file, or one with its header alone, is what a failed
+  // conversion leaves: nothing to import is no success. (A base without
+  // entries has a template without units.)
+  if (!any_unit && !base->entries.empty()) {
+    return ReportFileError(context, unit_source.name(), 1, 0,
+                           "no unit to import: the file is empty, or holds only a header");
+  }
+  auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit, take_fuzzy);
   if (!translations) return kExitFailure;
+  if (WarnOfLanguage(context, unit_source.name(), language, parsed, output)) translations->status = kExitFinding;
 
   // Nothing can be refused from here on: the result goes out as it is made.
   ResultOutput result(context, output, false);
   WriteImported(result, *base, *translations);
-  return result.Finish(translations->status);
+  const int status = result.Finish(translations->status);
+  if (status != kExitFailure) WriteSummary(context, unit_source.name(), *translations);
+  return status;
 }
 
 }  // namespace talvane_cli

@@ -88,9 +88,9 @@ std::vector<Code> ProblemCodes(std::string_view base, std::string_view translati
 
 // The pseudo-translation of `entry`'s text in `encoding`, or nothing where
 // BASE's text must stay (see the file's comment).
-std::optional<std::string> PseudoEntryText(const ResourceFile& base, const ResourceEntry& entry,
-                                           const EntryLine& line, const ResourceEncoding& encoding,
-                                           const PseudoAlphabet& alphabet, unsigned expand) {
+std::optional<std::string> PseudoEntryText(const ResourceFile& base, const ResourceEntry& entry, const EntryLine& line,
+                                           const ResourceEncoding& encoding, const PseudoAlphabet& alphabet,
+                                           unsigned expand) {
   const std::string_view text = base.TextOf(entry);
   if (text.empty()) return std::nullopt;
   std::string bytes;

@@ -24,11 +24,19 @@ namespace {
 
 // Checks, before the walk, that the file is not UTF-16 and that every byte
 // a program reads (up to a NUL) is a character of the encoding.
+// The caller's own watcher, if any, is told of every line as well.
 class EncodingWatcher final : public LineWatcher {
  public:
-  explicit EncodingWatcher(const ResourceEncoding& encoding) : encoding_(encoding) {}
+  EncodingWatcher(const ResourceEncoding& encoding, LineWatcher* next) : encoding_(encoding), next_(next) {}
 
+  void OnEntryLine(const talvane::Line& line, std::string_view text) override {
+    if (next_ != nullptr) next_->OnEntryLine(line, text);
+  }
+  void OnIgnoredLine(const talvane::Line& line, talvane::IgnoredLine why) override {
+    if (next_ != nullptr) next_->OnIgnoredLine(line, why);
+  }
   void OnFile(std::string_view bytes) override {
+    if (next_ != nullptr) next_->OnFile(bytes);
     utf16 = DetectUtf16(bytes);
     if (utf16) return;
     const std::string_view read = bytes.substr(0, bytes.find('\0'));
@@ -45,6 +53,7 @@ class EncodingWatcher final : public LineWatcher {
 
  private:
   const ResourceEncoding& encoding_;
+  LineWatcher* next_;
 };
 
 // The format cuts a line at bytes ("[", "]", "=") that a multi-byte or
@@ -81,7 +90,7 @@ bool EntriesAreWholeCharacters(Context& context, FileSource& source, const Resou
 
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
                     ResourcePlan plan) {
-  EncodingWatcher watcher(encoding);
+  EncodingWatcher watcher(encoding, plan.watcher);
   plan.watcher = &watcher;
   if (const auto status = LoadResourceFile(source, file, plan); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);

@@ -24,8 +24,8 @@ namespace talvane_cli {
 std::optional<ResourceEncoding> ParseEncoding(Context& context, const ParsedArgs& parsed);
 
 // Loads `source` as `plan` asks and checks that every byte it reads (up to
-// a NUL) is a character of `encoding`. On failure reports it and returns
-// false.
+// a NUL) is a character of `encoding`; `plan.watcher`, if any, sees every
+// line too. On failure reports it and returns false.
 bool LoadInEncoding(Context& context, FileSource& source, const ResourceEncoding& encoding, ResourceFile* file,
                     ResourcePlan plan);
 

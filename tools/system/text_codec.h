@@ -1,5 +1,7 @@
 // TextCodec: conversion between UTF-8 and one other character encoding,
-// named as the user names it (CP1252, windows-1250, CP932, ISO-8859-2...).
+// named as iconv names it (CP932, CP936...). The tool asks for its
+// double-byte code pages only, and holds the result to its own table
+// (text/code_pages.h), so that every system gives the same.
 // The system converts: iconv on POSIX systems, MultiByteToWideChar and
 // WideCharToMultiByte on Windows (tools/system/posix/, windows/). Neither
 // direction ever guesses: a byte sequence that is no character of the

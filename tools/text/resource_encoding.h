@@ -3,23 +3,27 @@
 //
 // The format itself takes bytes. Translation files are UTF-8, so the tool
 // must know how a resource file's bytes spell characters: UTF-8 unless
-// --encoding names another encoding, which the system converts
-// (system/text_codec.h). A byte that spells no character is an error,
-// never guessed at. The Windows code pages CP1250 to CP1258 and CP874
-// leave some bytes of 0x80 to 0x9F undefined (CP1252: 0x81, 0x8D, 0x8F,
-// 0x90, 0x9D). Windows passes them through as the C1 controls U+0080 to
-// U+009F, which iconv refuses (or maps, in some versions): so in those code
-// pages a byte that comes out as a C1 control is refused on every system
-// alike, and so is a C1 control going the other way.
+// --encoding names a code page of the tool's table (text/code_pages.h),
+// the same on every build. A byte that spells no character of it is an
+// error, never guessed at; so is a character that it cannot write, or
+// that would be read back as another (no look-alike, no "best fit"). What
+// is read is written back as it was read, and what is written is read
+// back as itself, or (CP1255, CP1258) as the letter and marks that are its
+// canonical decomposition. Where a code page spells a character two ways
+// (CP932's duplicates), the one it writes may differ from the one a file
+// holds: import keeps a file's bytes where the text is unchanged.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/text_codec.h"
+#include "text/code_pages.h"
 
 namespace talvane_cli {
 
@@ -28,11 +32,12 @@ class ResourceEncoding {
   // UTF-8.
   ResourceEncoding() = default;
 
-  // The encoding named `name` (any case; UTF-8 and UTF8 are UTF-8), or
-  // nothing when the system knows none by that name.
+  // The encoding named `name` (any case; UTF-8, UTF8 and 65001 are UTF-8),
+  // or nothing when it names no code page of the table (or the system
+  // cannot convert a double-byte one).
   static std::optional<ResourceEncoding> Open(const std::string& name);
 
-  bool is_utf8() const noexcept { return codec_ == nullptr; }
+  bool is_utf8() const noexcept { return page_ == nullptr; }
   // "UTF-8", or the name as given.
   const std::string& name() const noexcept { return name_; }
 
@@ -47,9 +52,23 @@ class ResourceEncoding {
   std::string ToUtf8(std::string_view bytes) const;
 
  private:
+  // A single-byte code page's characters above ASCII with their bytes,
+  // in the order of their code points.
+  struct Written {
+    std::uint32_t code;
+    std::string bytes;
+  };
+
+  std::optional<std::size_t> DecodeSingleByte(std::string_view bytes, std::string* utf8) const;
+  std::optional<std::size_t> EncodeSingleByte(std::string_view utf8, std::string* bytes) const;
+  std::optional<std::size_t> DecodeDoubleByte(std::string_view bytes, std::string* utf8) const;
+  std::optional<std::size_t> EncodeDoubleByte(std::string_view utf8, std::string* bytes) const;
+  std::optional<std::size_t> EncodeBySystem(std::string_view utf8, std::string* bytes) const;
+
   std::string name_ = "UTF-8";
-  bool windows_single_byte_ = false;  // CP1250-CP1258, CP874
-  std::shared_ptr<TextCodec> codec_;
+  const CodePage* page_ = nullptr;                       // null: UTF-8
+  std::shared_ptr<const std::vector<Written>> written_;  // single-byte code pages
+  std::shared_ptr<TextCodec> codec_;                     // double-byte code pages: the system's
 };
 
 // Where a byte offset of a file falls: its line, counted as the line walk

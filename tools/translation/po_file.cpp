@@ -72,6 +72,40 @@ void WritePoHeader(Output& out, const TranslationHeader& header) {
     WritePoString(escaped, std::string(name) + ": " + std::string(value) + "\n");
     fields << escaped.text() << '\n';
   };
+  if (!header.kept_fields.empty()) {
+    // The translator's header, as --update found it: its fields in their
+    // order, but for what this file now is.
+    bool content_type = false;
+    std::string_view rest = header.kept_fields;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      const std::size_t colon = line.find(':');
+      const std::string_view name = line.substr(0, colon);
+      if (colon == std::string_view::npos) {
+        if (!line.empty()) {
+          StringOutput escaped;
+          WritePoString(escaped, std::string(line) + "\n");
+          fields << escaped.text() << '\n';
+        }
+      } else if (name == "Content-Type") {
+        add(name, "text/plain; charset=UTF-8");
+        content_type = true;
+      } else if (name == "Language" && !header.language.empty()) {
+        add(name, header.language);
+      } else if (name == "X-Generator") {
+        add(name, header.generator);
+      } else {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        add(name, value);
+      }
+    }
+    if (!content_type) add("Content-Type", "text/plain; charset=UTF-8");
+    out << fields.text();
+    return;
+  }
   add("Project-Id-Version", header.original);
   add("Report-Msgid-Bugs-To", "");
   add("PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE");
@@ -88,6 +122,11 @@ void WritePoHeader(Output& out, const TranslationHeader& header) {
 void WritePoUnit(Output& out, const TranslationUnit& unit) {
   out << '\n';
   const std::string_view prefix = unit.obsolete ? "#~ " : "";
+  for (const std::string& comment : unit.comments) {
+    out << (comment.empty() ? "#" : "# ");
+    WriteCommentText(out, comment);
+    out << '\n';
+  }
   if (!unit.obsolete) {
     for (const std::string& note : unit.notes) {
       out << "#. ";
@@ -97,7 +136,7 @@ void WritePoUnit(Output& out, const TranslationUnit& unit) {
     out << "#: ";
     WriteCommentText(out, unit.reference);
     out << '\n';
-    const bool fuzzy = unit.previous.has_value();
+    const bool fuzzy = unit.fuzzy || unit.previous.has_value();
     if (fuzzy || unit.c_format) {
       out << "#, " << (fuzzy ? "fuzzy" : "") << (fuzzy && unit.c_format ? ", " : "")
           << (unit.c_format ? "c-format" : "") << '\n';
@@ -264,6 +303,8 @@ class PoReader {
 
   explicit PoReader(const std::function<void(PoEntry&&)>& take) : take_(take) {}
 
+  std::string header;  // the header entry's msgstr
+
   // The entries still waiting for the charset: with no header, UTF-8. Then
   // the first failure to convert, if any.
   std::optional<PoError> End() {
@@ -313,6 +354,11 @@ class PoReader {
     if (pending_.has_str) {
       if (auto error = Finish()) return error;
     }
+    if (rest.starts_with("#|")) return ReadPrevious(rest);
+    if (rest == "#" || rest.starts_with("# ") || rest.starts_with("#\t")) {
+      comments_.emplace_back(rest.substr(rest.size() > 1 ? 2 : 1));
+      return std::nullopt;
+    }
     if (!rest.starts_with("#,")) return std::nullopt;
     std::string_view flags = rest.substr(2);
     while (!flags.empty()) {
@@ -327,6 +373,25 @@ class PoReader {
     return std::nullopt;
   }
 
+  // "#| msgid", and the strings that continue it: the text the next
+  // entry's translation was made for. "#| msgctxt" is passed over. A
+  // malformed one is only a comment, as an editor may write anything there.
+  std::optional<PoError> ReadPrevious(std::string_view rest) {
+    Cursor cursor{rest, 2, 0, 0};
+    cursor.SkipSpace();
+    std::string text;
+    if (rest.substr(cursor.at).starts_with("msgid ") || rest.substr(cursor.at).starts_with("msgid\"")) {
+      cursor.at += 5;
+      if (!ReadString(cursor, &text)) previous_ = std::move(text);
+      previous_open_ = previous_.has_value();
+    } else if (!cursor.done() && cursor.peek() == '"') {
+      if (previous_open_ && !ReadString(cursor, &text)) previous_->append(text);
+    } else {
+      previous_open_ = false;
+    }
+    return std::nullopt;
+  }
+
   // A keyword, its string still to be read into pending_.target.
   std::optional<PoError> ReadKeyword(std::string_view keyword, std::uint64_t number, std::uint64_t column,
                                      bool obsolete) {
@@ -334,7 +399,12 @@ class PoReader {
       pending_.entry.line = number;
       pending_.entry.obsolete = obsolete;
       pending_.entry.fuzzy = fuzzy_flag_;
+      pending_.entry.comments = std::move(comments_);
+      pending_.entry.previous = std::move(previous_);
       fuzzy_flag_ = false;
+      comments_.clear();
+      previous_.reset();
+      previous_open_ = false;
     };
     if (keyword == "msgctxt") {
       if (pending_.has_str || pending_.has_id) {
@@ -398,7 +468,16 @@ class PoReader {
     }
     if (!pending_.entry.context && pending_.entry.msgid.empty() && !pending_.entry.obsolete && !header_seen_) {
       header_seen_ = true;  // the header entry
+      header = pending_.entry.msgstr;
       Decide(HeaderCharset(pending_.entry.msgstr));
+      // In UTF-8 as the units are; a header the charset does not hold is
+      // read as none.
+      std::string utf8;
+      if (encoding_ && !encoding_->Decode(header, &utf8)) {
+        header = std::move(utf8);
+      } else {
+        header.clear();
+      }
     } else if (encoding_) {
       Give(std::move(pending_.entry));
     } else if (!converted_error_) {
@@ -425,7 +504,10 @@ class PoReader {
   // none (the rest of the file is still read for its syntax).
   void Give(PoEntry&& entry) {
     if (converted_error_) return;
-    for (std::string* text : {entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr}) {
+    std::vector<std::string*> texts{entry.context ? &*entry.context : nullptr, &entry.msgid, &entry.msgstr,
+                                    entry.previous ? &*entry.previous : nullptr};
+    for (std::string& comment : entry.comments) texts.push_back(&comment);
+    for (std::string* text : texts) {
       if (text == nullptr) continue;
       std::string utf8;
       if (const auto bad = encoding_->Decode(*text, &utf8)) {
@@ -447,15 +529,40 @@ class PoReader {
   std::optional<ResourceEncoding> encoding_;
   std::optional<PoError> converted_error_;
   bool fuzzy_flag_ = false;
+  std::vector<std::string> comments_;    // for the next entry
+  std::optional<std::string> previous_;  // the same
+  bool previous_open_ = false;           // a "#|" string continues previous_
   Pending pending_;
 };
 
 }  // namespace
 
 std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take) {
+  std::string header;
+  return ReadPo(file, take, &header);
+}
+
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take, std::string* header) {
   PoReader reader(take);
   if (auto error = reader.Read(file)) return error;
-  return reader.End();
+  auto error = reader.End();
+  *header = std::move(reader.header);
+  return error;
+}
+
+std::string PoHeaderField(std::string_view header, std::string_view name) {
+  for (std::size_t at = 0; at < header.size();) {
+    std::size_t end = header.find('\n', at);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view line = header.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= name.size() || !line.starts_with(name) || line[name.size()] != ':') continue;
+    line.remove_prefix(name.size() + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    return std::string(line);
+  }
+  return "";
 }
 
 std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entries) {

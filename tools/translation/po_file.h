@@ -1,7 +1,9 @@
 // PO files (GNU gettext's format), written and read for the translation
 // commands.
 //
-// Written: a header entry (charset UTF-8), then one entry per unit:
+// Written: a header entry (charset UTF-8; the fields of the PO that
+// --update merges, where there is one), then one entry per unit:
+//   # a comment                    the translator's, kept by --update
 //   #. a note                      the notes above the entry in the base
 //   #: base.txt:12                 where the base has it
 //   #, fuzzy, c-format             flags
@@ -17,7 +19,8 @@
 // Read: whatever a gettext tool, an editor or a library may write: strings
 // continued over any number of lines, every escape gettext reads (\a \b \f
 // \n \r \t \v \\ \", octal \ooo, hexadecimal \xhh, and no other), comments of
-// every kind, "#~" obsolete entries (kept as obsolete, and ignored by the
+// every kind (the translator's "# " and "#| msgid" kept for --update),
+// "#~" obsolete entries (kept as obsolete, and ignored by the
 // import), CR LF line ends, a UTF-8 byte-order mark, header fields in any
 // order, and a charset other than UTF-8 (converted). Plural forms are
 // refused: a resource entry has one text.
@@ -47,6 +50,8 @@ struct PoEntry {
   std::optional<std::string> context;
   std::string msgid;
   std::string msgstr;
+  std::vector<std::string> comments;    // the translator's: "# " lines, without the "# "
+  std::optional<std::string> previous;  // "#| msgid": the text the translation was made for
   bool fuzzy = false;
   bool obsolete = false;
   std::uint64_t line = 0;  // of its first keyword
@@ -62,5 +67,11 @@ std::optional<PoError> ReadPo(std::string_view file, std::vector<PoEntry>* entri
 // known: with the header, or at the end when there is none). On a
 // malformed file, what `take` was given is to be dropped.
 std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take);
+// The same, with the header entry's msgstr (its fields, in the file's
+// charset; "" without one) in *header.
+std::optional<PoError> ReadPo(std::string_view file, const std::function<void(PoEntry&&)>& take, std::string* header);
+
+// The value of the header field `name` ("Language"), or "".
+std::string PoHeaderField(std::string_view header, std::string_view name);
 
 }  // namespace talvane_cli

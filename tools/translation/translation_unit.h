@@ -26,11 +26,13 @@ struct TranslationUnit {
   std::string context;                  // "[Menu]1"
   std::string source;                   // the base's text
   std::optional<std::string> target;    // the translation's, if it has one
-  std::vector<std::string> notes;       // the notes above the entry in the base
+  std::vector<std::string> notes;       // the notes above the entry in the base, and the export's own
+  std::vector<std::string> comments;    // the translator's (PO "# "), kept from the PO that --update merges
   std::string reference;                // "base.txt:12"
   std::uint64_t line = 0;               // in the base; of the translation, for obsolete units
   bool c_format = false;                // the base's text has printf placeholders
   std::optional<std::string> previous;  // the base's text before it changed (--previous): needs review
+  bool fuzzy = false;                   // a draft or a suggestion to review, also without `previous`
   bool obsolete = false;                // only the translation has it
 };
 
@@ -41,6 +43,7 @@ struct TranslationHeader {
   std::string source_language;  // XLIFF only
   std::string generator;        // "talvane 1.0.0.1"
   bool template_only = false;   // no translation: a POT
+  std::string kept_fields;      // PO: the header fields of the PO that --update merges, in UTF-8 ("" for new ones)
 };
 
 // A translation file's format, as the export writes it: its start, each

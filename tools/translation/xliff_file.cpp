@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "system/xml_reader.h"
+#include "translation/xml_reader.h"
 
 namespace talvane_cli {
 namespace {
@@ -74,10 +74,13 @@ void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
   out << " xml:space=\"preserve\">\n";
   WriteElement(out, "        ", "source", "", unit.source);
   if (unit.target) {
-    const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
+    const std::string_view state =
+        unit.fuzzy || unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
     WriteElement(out, "        ", "target", state, *unit.target);
   }
   for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
+  for (const std::string& comment : unit.comments)
+    WriteElement(out, "        ", "note", " from=\"translator\"", comment);
   if (unit.obsolete) {
     WriteElement(out, "        ", "note", " from=\"talvane\"",
                  "obsolete: the base has no such entry; kept from the translation");
@@ -134,10 +137,11 @@ class XliffReader final : public XmlHandler {
     const bool xliff = name.space.empty() || name.space == kXliffNamespace;
     if (depth_ == 1) {
       if (name.local != "xliff" || !xliff)
-        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + name.local + ">");
-      const std::string* version = Attribute(attributes, "version");
+        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + std::string(name.local) + ">");
+      const std::string_view* version = Attribute(attributes, "version");
       if (version != nullptr && version->substr(0, 2) != "1.") {
-        return Fail(line, column, "XLIFF version " + *version + " is not read; export and import XLIFF 1.2");
+        return Fail(line, column,
+                    "XLIFF version " + std::string(*version) + " is not read; export and import XLIFF 1.2");
       }
       return true;
     }
@@ -148,24 +152,32 @@ class XliffReader final : public XmlHandler {
       }
       if (xliff && (name.local == "x" || name.local == "bx" || name.local == "ex")) {
         return Fail(line, column,
-                    "the target of " + unit_.context + " holds <" + name.local +
+                    "the target of " + unit_.context + " holds <" + std::string(name.local) +
                         "/>, inline markup that carries no text: a resource text cannot hold it; "
                         "write the text itself");
       }
-      return Fail(line, column, "the target of " + unit_.context + " holds an unknown element <" + name.local + ">");
+      return Fail(line, column,
+                  "the target of " + unit_.context + " holds an unknown element <" + std::string(name.local) + ">");
     }
+    if (in_source_) return true;  // inline elements of the source: their text is taken
     if (!xliff) return true;
+    if (name.local == "file") {
+      const std::string_view* language = Attribute(attributes, "target-language");
+      target_language_ = language != nullptr ? std::string(*language) : std::string();
+      return true;
+    }
     if (name.local == "trans-unit") {
       unit_ = XliffUnit();
       unit_open_ = true;
       unit_depth_ = depth_;
+      unit_.target_language = target_language_;
       unit_.line = line;
-      if (const std::string* resname = Attribute(attributes, "resname")) {
+      if (const std::string_view* resname = Attribute(attributes, "resname")) {
         unit_.context = *resname;
-      } else if (const std::string* id = Attribute(attributes, "id")) {
+      } else if (const std::string_view* id = Attribute(attributes, "id")) {
         unit_.context = *id;
       }
-      const std::string* translate = Attribute(attributes, "translate");
+      const std::string_view* translate = Attribute(attributes, "translate");
       unit_.obsolete = translate != nullptr && *translate == "no";
       return true;
     }
@@ -174,13 +186,18 @@ class XliffReader final : public XmlHandler {
       alt_trans_ = 1;
       return true;
     }
+    if (name.local == "source" && depth_ == unit_depth_ + 1) {
+      in_source_ = true;
+      source_depth_ = depth_;
+      return true;
+    }
     if (name.local == "target" && depth_ == unit_depth_ + 1) {
       if (unit_.target) return Fail(line, column, "a second <target> in " + unit_.context);
       in_target_ = true;
       target_depth_ = depth_;
       unit_.target.emplace();
       unit_.target_line = line;
-      if (const std::string* state = Attribute(attributes, "state")) unit_.state = *state;
+      if (const std::string_view* state = Attribute(attributes, "state")) unit_.state = *state;
     }
     return true;
   }
@@ -190,6 +207,8 @@ class XliffReader final : public XmlHandler {
       --alt_trans_;
     } else if (in_target_ && depth_ == target_depth_) {
       in_target_ = false;
+    } else if (in_source_ && depth_ == source_depth_) {
+      in_source_ = false;
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
       take_(std::move(unit_));
@@ -199,14 +218,16 @@ class XliffReader final : public XmlHandler {
   }
 
   bool OnText(std::string_view utf8) override {
-    if (in_target_ && alt_trans_ == 0) unit_.target->append(utf8);
+    if (alt_trans_ != 0) return true;
+    if (in_target_) unit_.target->append(utf8);
+    if (in_source_) unit_.source.append(utf8);
     return true;
   }
 
   const std::optional<XliffError>& error() const { return error_; }
 
  private:
-  static const std::string* Attribute(const std::vector<XmlAttribute>& attributes, std::string_view local) {
+  static const std::string_view* Attribute(const std::vector<XmlAttribute>& attributes, std::string_view local) {
     for (const XmlAttribute& attribute : attributes) {
       if (attribute.name.space.empty() && attribute.name.local == local) return &attribute.value;
     }
@@ -222,7 +243,10 @@ class XliffReader final : public XmlHandler {
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
+  bool in_source_ = false;
+  std::string target_language_;  // of the <file> open
   std::size_t depth_ = 0;
+  std::size_t source_depth_ = 0;
   std::size_t unit_depth_ = 0;
   std::size_t target_depth_ = 0;
   std::size_t alt_trans_ = 0;
@@ -235,8 +259,8 @@ std::optional<XliffError> ReadXliff(std::string_view document, const std::functi
   XliffReader reader(take);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
-    // At its line only: parsers point at different bytes of a broken tag.
-    return XliffError{error->line, 0, "malformed XML: " + error->message};
+    // At its line only, as the import has always told it.
+    return XliffError{error->line, 0, error->refused ? error->message : "malformed XML: " + error->message};
   }
   return std::nullopt;
 }

@@ -10,10 +10,10 @@
 // carry most control characters at all, not even as references: the export
 // refuses a text that holds one (FirstXmlForbidden).
 //
-// Read with a real XML parser (system/xml_reader.h): namespaces and
+// Read with the tool's XML reader (translation/xml_reader.h): namespaces and
 // prefixes, <seg-source> and <mrk mtype="seg"> segments, inline <g>, <mrk>
 // and the native-code elements <ph>, <bpt>, <ept>, <it> (their text is
-// taken), <alt-trans> (ignored), groups, and any encoding the parser
+// taken), <alt-trans> (ignored), groups, and every encoding the reader
 // reads. Inline elements that carry no text (<x/>, <bx/>, <ex/>) stand for
 // something the tool cannot know, and are refused.
 #pragma once
@@ -46,7 +46,9 @@ void WriteXliffEnd(Output& out);
 std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out);
 
 struct XliffUnit {
-  std::string context;  // resname, else id
+  std::string context;          // resname, else id
+  std::string source;           // the text of <source>, inline elements' text taken
+  std::string target_language;  // of the <file> it is in
   std::optional<std::string> target;
   std::string state;              // the target's state attribute
   bool obsolete = false;          // translate="no"

@@ -1,6 +1,8 @@
 // TextCodec through MultiByteToWideChar and WideCharToMultiByte, one
 // character at a time, so that the offset of the first that fails is
-// known. Decoding passes MB_ERR_INVALID_CHARS; encoding passes
+// known. The tool asks it only for double-byte code pages (a character is
+// one byte, or a lead byte and one more); UTF-8 and the single-byte code
+// pages it converts itself. Decoding passes MB_ERR_INVALID_CHARS; encoding passes
 // WC_NO_BEST_FIT_CHARS and checks lpUsedDefaultChar, and then decodes the
 // result again: a character comes out only if it comes back unchanged, so
 // no "best fit" (an A for an Ä) and no default character slips through.
@@ -10,52 +12,21 @@
 #include <string>
 
 #include "system/text_codec.h"
-#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace talvane_cli {
 namespace {
 
-// The code page for an encoding's name: CP1252, WINDOWS-1252, 1252, and
-// the usual names of the code pages Windows has.
+// The code page of "CP932": the tool names its code pages as its table
+// does (text/code_pages.h), which resolves every other name.
 UINT CodePageOf(const std::string& name) {
-  const std::string upper = ToAsciiUpper(name);
-  const auto number = [](const std::string& digits) -> UINT {
-    if (digits.empty() || digits.size() > 5) return 0;
-    UINT value = 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return 0;
-      value = value * 10 + static_cast<UINT>(c - '0');
-    }
-    return value;
-  };
-  if (upper.rfind("CP", 0) == 0) return number(upper.substr(2));
-  if (upper.rfind("WINDOWS-", 0) == 0) return number(upper.substr(8));
-  if (upper.rfind("ISO-8859-", 0) == 0) {
-    const UINT part = number(upper.substr(9));
-    return part >= 1 && part <= 15 ? 28590 + part : 0;
+  if (name.size() < 3 || name.size() > 7 || name.compare(0, 2, "CP") != 0) return 0;
+  UINT value = 0;
+  for (std::size_t i = 2; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    value = value * 10 + static_cast<UINT>(name[i] - '0');
   }
-  struct Known {
-    const char* name;
-    UINT code_page;
-  };
-  static constexpr Known kKnown[] = {
-      {"SHIFT_JIS", 932}, {"SJIS", 932},      {"MS932", 932},    {"GBK", 936},
-      {"GB2312", 936},    {"BIG5", 950},      {"EUC-KR", 949},   {"UHC", 949},
-      {"KOI8-R", 20866},  {"KOI8-U", 21866},  {"LATIN1", 28591}, {"US-ASCII", 20127},
-      {"ASCII", 20127},   {"GB18030", 54936}, {"EUC-JP", 20932}, {"MS-ANSI", 1252},
-  };
-  for (const Known& known : kKnown) {
-    if (upper == known.name) return known.code_page;
-  }
-  return number(upper);
-}
-
-// The code pages whose conversions take neither a default character nor
-// the no-best-fit flag.
-bool TakesNoFlags(UINT code_page) {
-  return code_page == CP_UTF8 || code_page == 54936 || (code_page >= 50220 && code_page <= 50229) ||
-         code_page == 52936 || (code_page >= 57002 && code_page <= 57011) || code_page == 65000 || code_page == 42;
+  return value;
 }
 
 void AppendUtf16AsUtf8(const WCHAR* units, int count, std::string* out) {
@@ -101,9 +72,8 @@ class WindowsCodec final : public TextCodec {
       if (count <= 0) return at;
       char out[8];
       BOOL used_default = FALSE;
-      const bool plain = TakesNoFlags(code_page_);
-      const int made = WideCharToMultiByte(code_page_, plain ? 0 : WC_NO_BEST_FIT_CHARS, units, count, out, sizeof out,
-                                           nullptr, plain ? nullptr : &used_default);
+      const int made =
+          WideCharToMultiByte(code_page_, WC_NO_BEST_FIT_CHARS, units, count, out, sizeof out, nullptr, &used_default);
       if (made <= 0 || used_default) return at;
       // Back again, to be sure it is the same character.
       WCHAR back[4];
