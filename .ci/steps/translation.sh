@@ -3,7 +3,9 @@
 # (msgfmt --check, msgmerge), polib and translate-toolkit's xliff2po, as
 # Debian packages them. A Release build of the tool, then
 # tests/tool/translation_roundtrip.py on random files in every line shape
-# the library reads, UTF-8 and CP1252, and every refusal (see the script).
+# the library reads, UTF-8 and CP1252, and every refusal (see the script);
+# then compare's printf verdicts against msgfmt --check's
+# (tests/tool/printf_msgfmt.py).
 # Debian's own interpreter runs it: it is the one that sees python3-polib.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,3 +23,6 @@ cmake --build "$work/build" -j4 --target talvane_cli >>"$work/build.log" 2>&1 ||
 
 echo "-- translation round trip (msgfmt, msgmerge, polib, xliff2po, ElementTree)"
 /usr/bin/python3 tests/tool/translation_roundtrip.py "$work/build/bin/talvane" --files 60
+
+echo "-- printf directives: compare and msgfmt --check agree"
+/usr/bin/python3 tests/tool/printf_msgfmt.py "$work/build/bin/talvane"

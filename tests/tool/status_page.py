@@ -49,7 +49,8 @@ def json_lines(text):
     return objects
 
 
-COUNTS = ["entries", "translated", "fuzzy", "untranslated", "obsolete", "warnings", "notes", "problems"]
+COUNTS = ["entries", "translated", "fuzzy", "untranslated", "obsolete", "errors", "warnings", "notes",
+          "problems"]
 
 
 def percent(part, whole):
@@ -69,8 +70,8 @@ def check_progress(objects, files):
     for o in languages:
         if o["translated"] + o["fuzzy"] + o["untranslated"] != o["entries"]:
             failures.append(f"{o['file']}: translated + fuzzy + untranslated != entries: {o}")
-        if o["warnings"] + o["notes"] != o["problems"]:
-            failures.append(f"{o['file']}: warnings + notes != problems: {o}")
+        if o["errors"] + o["warnings"] + o["notes"] != o["problems"]:
+            failures.append(f"{o['file']}: errors + warnings + notes != problems: {o}")
         if o["percent"] != percent(o["translated"], o["entries"]):
             failures.append(f"{o['file']}: percent {o['percent']} of {o['translated']}/{o['entries']}")
         if o["base"] != summary["base"]:
@@ -103,7 +104,7 @@ def test_json(tool, fixtures):
         if o.get("type") != "language":
             continue
         mine = [f for f in findings if f.get("translation") == o["file"]]
-        for severity, count in (("warning", "warnings"), ("note", "notes")):
+        for severity, count in (("error", "errors"), ("warning", "warnings"), ("note", "notes")):
             found = sum(1 for f in mine if f["severity"] == severity)
             if found != o[count]:
                 failures.append(f"compare {o['file']}: {o[count]} {count}, {found} written")
@@ -111,7 +112,8 @@ def test_json(tool, fixtures):
         same = [s for s in status if s.get("file") == o["file"]]
         if same != [o]:
             failures.append(f"status and compare differ on {o['file']}: {same} and {o}")
-    if any("translation" not in f for f in findings):
+    # only the base's own broken directives are about no translation
+    if any("translation" not in f and f["code"] != "base-placeholder-invalid" for f in findings):
         failures.append("a finding of compare without its translation")
     return failures
 

@@ -104,7 +104,9 @@ void WriteManPage(Output& out, std::string_view version, std::string_view format
   }
   out << ".PP\nA usage error exits with status 2.\n"
       << ".SH \"SEE ALSO\"\n"
-         ".BR msgfmt (1),\nwhose \\-\\-check compares placeholders of translations as talvane compare does.\n"
+         ".BR msgfmt (1),\nwhose \\-\\-check compares placeholders of translations as talvane compare does, "
+         "but reads them as glibc's printf does: it knows none of Microsoft's directives (it takes the I of %I64d for "
+         "glibc's flag and 64 for a width).\n"
          ".PP\nThe guide to the file format:\n.IR ";
   WriteRoff(out, format_guide);
   // A relative place is one in a package that may be unpacked anywhere.

@@ -46,8 +46,8 @@ constexpr std::array<Option, 3> kOptions{{
     {.name = "format",
      .value = "text|json",
      .help = "json: one object a line for each diagnostic, with the members file, line, column, severity (warning or "
-             "note), code (stable, for tools) and message (file_hex too, when the name is not UTF-8; compare adds "
-             "section and id); no summary."},
+             "note; compare also has error), code (stable, for tools) and message (file_hex too, when the name is not "
+             "UTF-8; compare adds section and id); no summary."},
 }};
 constexpr std::array<Example, 2> kExamples{{
     {"talvane check --strict resources.txt",

@@ -1,4 +1,5 @@
-// talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json] [--max-bytes N] [--max-growth F]
+// talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
+//                 [--printf msvc|posix] [--max-bytes N] [--max-growth F]
 //
 // Loads the base and each translation as the library does, into the model
 // of a loaded file (resource/resource_file.h), which notes where each entry
@@ -12,8 +13,12 @@
 //   - placeholders that differ (translation/placeholders.h), an empty text where the
 //     base has one (warnings), a text the same as the base's (a note:
 //     often one left untranslated);
+//   - a printf directive that the runtime (--printf) misreads, in a text
+//     whose base is a format: an error, as it breaks the program for sure;
 //   - with --max-bytes and --max-growth, texts that a host's buffer will
 //     cut (translation/text_limits.h).
+// The base's own broken directives are warnings, told once before the
+// translations, with a summary of the base's own.
 // JSON adds, after each translation's findings, how far it is, and at the
 // end the sum over all of them (report/progress.h).
 // Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
@@ -55,13 +60,19 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
-constexpr std::array<Option, 5> kOptions{{
+constexpr std::array<Option, 6> kOptions{{
     {.name = "strict", .help = "notes fail the comparison too."},
     {.name = "quiet", .help = "print only the summary of each translation."},
     {.name = "format",
      .value = "text|json",
      .help = "as for check; JSON adds an object for each translation (\"type\": \"language\": its entries "
              "translated and untranslated, its findings) and one for all (\"type\": \"summary\")."},
+    {.name = "printf",
+     .value = "msvc|posix",
+     .help = "the host's printf, which says what a directive is: msvc (the default), Microsoft's runtime, which knows "
+             "%I64d (long long), %I32d (int), %Id (the size of a pointer), %hs, %ls, %ws, %S (narrow and wide "
+             "strings), %hc, %lc, %wc, %C, and refuses %n; posix, C99 with numbered values (%1$s), the ' flag and "
+             "%S, %C (wide), and none of Microsoft's."},
     {.name = "max-bytes",
      .value = "N",
      .help = "a warning for each translation longer than N bytes, which a host's buffer of N + 1 bytes (the "
@@ -91,10 +102,13 @@ const Command kCompareCommand{
         "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
         "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
         "in another encoding than BASE, texts identical to BASE (notes), and with --max-bytes or --max-growth texts "
-        "that a host's buffer would cut; each names its entry as [SECTION] ID. A "
-        "header of the translation that is not read as one comes with a note, when it makes entries missing. "
+        "that a host's buffer would cut; each names its entry as [SECTION] ID. "
+        "Where BASE's text is a format (it has a placeholder or %%), a % that begins no directive the host's printf "
+        "knows (one at the end, %zé, %!) is an error in the translation, as the runtime misreads it, and a warning in "
+        "BASE, at its column. A header of the translation that is not read as one comes with a note, when it makes "
+        "entries missing. "
         "Remarks with '=', which the format files under id 0, are not compared. FILE - reads standard input (once).",
-    .exit_status = "0 no warnings, 1 warnings (or notes with --strict), 2 a file could not be loaded.",
+    .exit_status = "0 no warnings, 1 errors or warnings (or notes with --strict), 2 a file could not be loaded.",
     .examples = kExamples,
     .run = RunCompare,
 };
@@ -297,10 +311,32 @@ struct CompareFile {
   LoadedFile& loaded;
 };
 
+// Warns about each broken directive of a text of the base that is a
+// format. Returns whether there was one.
+bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, PrintfDialect dialect,
+                            Diagnostics& diagnostics) {
+  bool any = false;
+  for (const ResourceEntry& place : b.file.entries) {
+    if (place.remark) continue;
+    const PlaceholderValues values = FormatOf(b.file.TextOf(place), dialect);
+    if (!values.format) continue;
+    for (const BrokenDirective& broken : values.broken) {
+      any = true;
+      diagnostics.Report(base_name, place.line, place.text_column + broken.offset, Code::kBasePlaceholderInvalid,
+                         ReportedEntryOf(b.file, place), [&](Output& out) {
+                           WriteEntryName(out, b.file, place);
+                           WriteBrokenDirective(out << ": ", broken);
+                         });
+    }
+  }
+  return any;
+}
+
 // Compares one translation with the base, and counts how far it is into
-// *progress. Returns whether it has warnings (or notes, when strict).
-bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnostics, const TextLimits& limits,
-                 Progress* progress) {
+// *progress. Returns whether it has errors or warnings (or notes, when
+// strict).
+bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialect, const TextLimits& limits,
+                 Diagnostics& diagnostics, Progress* progress) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -368,7 +404,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
                          });
       continue;
     }
-    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
+    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have, dialect)) {
       const std::uint64_t column = place.text_column + (problem.at_placeholder ? problem.offset : 0);
       diagnostics.Report(name, place.line, column, problem.code, ReportedEntryOf(t.file, place), [&](Output& out) {
         WriteEntryName(out, t.file, place);
@@ -397,6 +433,7 @@ bool CompareWith(CompareFile base, CompareFile translation, Diagnostics& diagnos
   progress->entries = entries;
   progress->untranslated += entries - found;
   progress->obsolete = only_here;
+  progress->errors = diagnostics.errors();
   progress->warnings = diagnostics.warnings();
   progress->notes = diagnostics.notes();
   return diagnostics.Summary(name, [&](Output& out) {
@@ -424,6 +461,18 @@ std::string LanguageOfTranslation(std::string_view file) {
   return stem;
 }
 
+std::optional<PrintfDialect> ParsePrintfDialect(Context& context, const ParsedArgs& parsed) {
+  if (const auto name = parsed.Value("printf")) {
+    const auto index = ChoiceOf(*context.command->FindOption("printf"), *name);
+    if (!index) {
+      ReportUsageError(context, "unknown printf dialect '" + *name + "'");
+      return std::nullopt;
+    }
+    return *index == 0 ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
+  }
+  return PrintfDialect::kMsvc;
+}
+
 std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& parsed) {
   TextLimits limits;
   if (const auto given = parsed.Value("max-bytes")) {
@@ -444,8 +493,8 @@ std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& pa
 }
 
 int CompareResourceFiles(Context& context, FileSource& base_source, std::span<const CompareTarget> translations,
-                         Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
-                         std::optional<std::string>* base_name) {
+                         Diagnostics& diagnostics, const TextLimits& limits, PrintfDialect dialect,
+                         const CompareDone& done, std::optional<std::string>* base_name) {
   LoadedFile base;
   if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, base_source.argument(), status);
@@ -463,6 +512,10 @@ int CompareResourceFiles(Context& context, FileSource& base_source, std::span<co
   *base_name = base_source.name();
 
   int worst = kExitOk;
+  if (ReportBrokenDirectives(base, base_source.name(), dialect, diagnostics)) {
+    diagnostics.Summary(base_source.name(), [](Output&) {});
+    worst = kExitFinding;
+  }
   for (const CompareTarget& target : translations) {
     FileSource source(std::string(target.path), context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
@@ -475,7 +528,7 @@ int CompareResourceFiles(Context& context, FileSource& base_source, std::span<co
       worst = std::max(worst, kExitFinding);
     } else {
       Progress progress;
-      if (CompareWith({base_source, base}, {source, *translation}, diagnostics, limits, &progress)) {
+      if (CompareWith({base_source, base}, {source, *translation}, dialect, limits, diagnostics, &progress)) {
         worst = std::max(worst, kExitFinding);
       }
       done(target.index, source.name(), progress);
@@ -490,6 +543,8 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
   if (!report) return kExitFailure;
   const auto limits = ParseTextLimits(context, parsed);
   if (!limits) return kExitFailure;
+  const auto dialect = ParsePrintfDialect(context, parsed);
+  if (!dialect) return kExitFailure;
   const std::vector<std::string>& files = parsed.positionals;
   std::vector<CompareTarget> translations;
   for (std::size_t i = 1; i < files.size(); ++i) translations.push_back({i - 1, files[i]});
@@ -498,7 +553,7 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
   std::optional<std::string> base_name;
   FileSource base(files[0], context.files, context.in);
   const int status = CompareResourceFiles(
-      context, base, translations, *report, *limits,
+      context, base, translations, *report, *limits, *dialect,
       [&](std::size_t, std::string_view name, const Progress& progress) {
         if (!json) return;
         languages.push_back({std::string(name), LanguageOfTranslation(name), progress});

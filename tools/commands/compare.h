@@ -14,6 +14,7 @@
 #include "report/diagnostics.h"
 #include "report/progress.h"
 #include "resource/file_source.h"
+#include "translation/placeholders.h"
 #include "translation/text_limits.h"
 
 namespace talvane_cli {
@@ -30,13 +31,15 @@ using CompareDone = std::function<void(std::size_t index, std::string_view name,
 
 // Loads `base`, then compares each of `translations` with it, reporting
 // into `diagnostics` (whose JSON names the translation). Returns compare's
-// exit status: 0, 1 when a translation failed (warnings, or notes when
-// strict), 2 when a file could not be loaded. Once the base is loaded and
-// readable (not UTF-16), sets *base_name to its name as shown, before any
-// `done`.
+// exit status: 0, 1 when a translation failed (errors or warnings, or
+// notes when strict) or the base has broken printf directives (warned
+// about before the first translation, with no translation named, and a
+// summary of the base's own), 2 when a file could not be loaded. Once the
+// base is loaded and readable (not UTF-16), sets *base_name to its name as
+// shown, before any `done`.
 int CompareResourceFiles(Context& context, FileSource& base, std::span<const CompareTarget> translations,
-                         Diagnostics& diagnostics, const TextLimits& limits, const CompareDone& done,
-                         std::optional<std::string>* base_name);
+                         Diagnostics& diagnostics, const TextLimits& limits, PrintfDialect dialect,
+                         const CompareDone& done, std::optional<std::string>* base_name);
 
 // The language a translation's file name names: "de" for de.txt,
 // app.de.po and app_de.po, "pt_BR" for pt_BR.xlf; else the name without
@@ -46,5 +49,9 @@ std::string LanguageOfTranslation(std::string_view file);
 // --max-bytes and --max-growth, as compare and status take them; nothing
 // after a usage error reported.
 std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& parsed);
+
+// --printf msvc|posix (msvc when not given), as compare and status take
+// it from their own option; nothing after a usage error reported.
+std::optional<PrintfDialect> ParsePrintfDialect(Context& context, const ParsedArgs& parsed);
 
 }  // namespace talvane_cli

@@ -100,8 +100,9 @@ const Command kExportCommand{
         "entries that BASE lacks follow as obsolete units (#~ in PO). With --update, the translation's PO is the "
         "master of its state, merged as msgmerge merges it. A PO unit is msgctxt "
         "\"[Section]ID\" (the section as written, the id in decimal), the base text as msgid, #: BASE:LINE, the prose "
-        "lines right above the entry as #. notes, and #, c-format where the text has printf placeholders. Dates in "
-        "the header are the template's placeholders, so the output depends only on the input. An empty translation "
+        "lines right above the entry as #. notes, and #, c-format where the text is a format as compare reads it by "
+        "default (a placeholder, Microsoft's included, or %%). Dates in the header are the template's placeholders, so "
+        "the output depends only on the input. An empty translation "
         "cannot be told from none in PO: msgstr \"\" is untranslated. XML 1.0 cannot carry most control characters: "
         "a text with one is refused for XLIFF.",
     .exit_status =
@@ -241,7 +242,7 @@ class UnitMaker {
       const std::uint64_t line = file.LineNumberOf(entry);
       unit.context = ContextOf(encoding_.ToUtf8(section), entry.id);
       unit.source = encoding_.ToUtf8(text);
-      unit.c_format = !ValuesOf(unit.source).values.empty();
+      unit.c_format = FormatOf(unit.source, PrintfDialect::kMsvc).format;  // as compare reads it
       unit.reference = std::string(base_name) + ":" + std::to_string(line);
       unit.line = line;
       if (!Carried(unit.context, base_name, line, 0, "the section name of " + unit.context) ||

@@ -1,4 +1,5 @@
 // talvane status BASE TRANSLATION... [--format text|json|html] [-o OUT] [--max-bytes N] [--max-growth F]
+//                [--printf msvc|posix]
 //
 // How far each translation is, for the people who run a translation: of
 // the base's entries, how many each language has translated, fuzzy or
@@ -18,7 +19,7 @@
 // (report/status_page.h).
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
-constexpr std::array<Option, 4> kOptions{{
+constexpr std::array<Option, 5> kOptions{{
     {.name = "format",
      .value = "text|json|html",
      .help = "a table with a bar per language (text, the default); JSON, one object a line for each language and "
@@ -53,6 +54,10 @@ constexpr std::array<Option, 4> kOptions{{
     {.name = "max-growth",
      .value = "F",
      .help = "as for compare: translations more than F times as long as the base's text are problems."},
+    {.name = "printf",
+     .value = "msvc|posix",
+     .help = "as for compare: the host's printf (msvc, the default, or posix), which says which directives a "
+             "translation breaks."},
 }};
 constexpr std::array<Example, 2> kExamples{{
     {"talvane status en.txt de.txt fr.po",
@@ -74,7 +79,8 @@ const Command kStatusCommand{
         "Show how far each TRANSLATION of BASE is: of BASE's entries, those it translates, those fuzzy (a PO or XLIFF "
         "file marks them for review) and those untranslated (missing, empty, or the same as BASE's text where that "
         "text has letters to translate), with the share translated; the entries only it has (obsolete); and the "
-        "problems compare reports about it (warnings and notes). Then the sum over all languages. A TRANSLATION "
+        "problems compare reports about it (errors, warnings and notes). Then the sum over all languages. BASE's own "
+        "broken printf directives are warned about on standard error, as compare warns. A TRANSLATION "
         "named .po, .pot, .xlf or .xliff is read as import reads it, its units held to compare's rules; any other "
         "is a resource file, compared as compare does. Each language is named by its file (de.txt, app.de.po and "
         "po/de.po are de). FILE - reads standard input (once), as a resource file.",
@@ -168,8 +174,8 @@ void WriteEntryName(Output& out, const ResourceFile& file, const ResourceEntry& 
 // Holds a PO or XLIFF file's units to compare's rules; counts into
 // *progress, reports into `diagnostics`.
 void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_view name,
-                  const std::vector<StatusUnit>& units, const TextLimits& limits, Diagnostics& diagnostics,
-                  Progress* progress) {
+                  const std::vector<StatusUnit>& units, const TextLimits& limits, PrintfDialect dialect,
+                  Diagnostics& diagnostics, Progress* progress) {
   const ResourceFile& file = base.file;
   progress->entries = base.entries.size();
   // By index in file.entries: the line of the unit that names it, 0: none.
@@ -207,7 +213,7 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
       ++progress->untranslated;
       continue;
     }
-    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have)) {
+    for (const PlaceholderProblem& problem : ComparePlaceholders(want, have, dialect)) {
       diagnostics.Report(name, unit.text_line, 0, problem.code, [&](Output& out) {
         WriteEntryName(out, file, *entry);
         WritePlaceholderProblem(out << ": ", problem);
@@ -242,6 +248,7 @@ void CompareUnits(const UnitBase& base, std::string_view base_name, std::string_
       out << '\'';
     });
   }
+  progress->errors = diagnostics.errors();
   progress->warnings = diagnostics.warnings();
   progress->notes = diagnostics.notes();
   diagnostics.Summary(name, [](Output&) {});
@@ -254,6 +261,8 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   if (!format) return kExitFailure;
   const auto limits = ParseTextLimits(context, parsed);
   if (!limits) return kExitFailure;
+  const auto dialect = ParsePrintfDialect(context, parsed);
+  if (!dialect) return kExitFailure;
   const auto output = parsed.Value("output");
   const std::vector<std::string>& files = parsed.positionals;
   if (std::count(files.begin(), files.end(), "-") > 1) {
@@ -269,11 +278,19 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   diagnostics.KeepFindings([&](Finding&& finding) { findings.push_back(std::move(finding)); });
   std::vector<std::optional<LanguageStatus>> languages(files.size() - 1);
   std::vector<Finding> not_compared;  // about a translation that could not be compared
+  std::vector<Finding> about_base;    // the base's broken directives, about no translation
+  const auto not_its_own = [&](Finding&& finding) {
+    (finding.code == Code::kBasePlaceholderInvalid ? about_base : not_compared).push_back(std::move(finding));
+  };
   // The findings since the last translation: those about `name` are its own.
   const auto take_findings = [&](std::size_t index, std::string_view name, const Progress& progress) {
     LanguageStatus status{{std::string(name), LanguageOfTranslation(name), progress}, {}};
     for (Finding& finding : findings) {
-      (finding.translation == name ? status.findings : not_compared).push_back(std::move(finding));
+      if (finding.translation == name) {
+        status.findings.push_back(std::move(finding));
+      } else {
+        not_its_own(std::move(finding));
+      }
     }
     findings.clear();
     languages[index] = std::move(status);
@@ -287,12 +304,12 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
   // One source for both reads of the base, so that standard input serves both.
   FileSource base_source(files[0], context.files, context.in);
   std::optional<std::string> compared_base;
-  int status =
-      CompareResourceFiles(context, base_source, resources, diagnostics, *limits, take_findings, &compared_base);
+  int status = CompareResourceFiles(context, base_source, resources, diagnostics, *limits, *dialect, take_findings,
+                                    &compared_base);
   // The base could not be loaded, or read (UTF-16): nothing to count against.
   const bool base_failed = !compared_base;
   const std::string base_name = compared_base.value_or("");
-  std::move(findings.begin(), findings.end(), std::back_inserter(not_compared));
+  for (Finding& finding : findings) not_its_own(std::move(finding));
   findings.clear();
   if (!base_failed && !unit_files.empty()) {
     const auto base = std::make_unique<UnitBase>();
@@ -314,14 +331,16 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
       }
       diagnostics.SetTranslation(source.name());
       Progress progress;
-      CompareUnits(*base, base_source.name(), source.name(), *units, *limits, diagnostics, &progress);
+      CompareUnits(*base, base_source.name(), source.name(), *units, *limits, *dialect, diagnostics, &progress);
       diagnostics.SetTranslation({});
       take_findings(target.index, source.name(), progress);
     }
   }
-  for (const Finding& finding : not_compared) {
-    WriteFileMessage(context.err, finding.file, finding.line, finding.column, InfoOf(finding.code).severity,
-                     finding.message);
+  for (const std::vector<Finding>* list : {&about_base, &not_compared}) {
+    for (const Finding& finding : *list) {
+      WriteFileMessage(context.err, finding.file, finding.line, finding.column, InfoOf(finding.code).severity,
+                       finding.message);
+    }
   }
 
   std::vector<LanguageStatus> shown;

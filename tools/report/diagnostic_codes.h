@@ -40,12 +40,14 @@ enum class Code : unsigned char {
   kTextNotUtf8,
   kUtf16File,  // compare too
   // compare
+  kBasePlaceholderInvalid,
   kEmptyText,
   kEncodingDiffers,
   kHeaderNotRead,
   kMissingEntry,
   kObsoleteEntry,
   kPlaceholderExtra,
+  kPlaceholderInvalid,
   kPlaceholderKind,
   kPlaceholderMissing,
   kPlaceholderMixed,
@@ -62,7 +64,7 @@ struct CodeInfo {
   Severity severity;
 };
 
-inline constexpr std::array<CodeInfo, 33> kDiagnosticCodes{{
+inline constexpr std::array<CodeInfo, 35> kDiagnosticCodes{{
     {Code::kByteOrderMark, "byte-order-mark", "check", Severity::kWarning},
     {Code::kDuplicateEntry, "duplicate-entry", "check", Severity::kWarning},
     {Code::kEntryBeforeHeader, "entry-before-header", "check", Severity::kWarning},
@@ -83,12 +85,14 @@ inline constexpr std::array<CodeInfo, 33> kDiagnosticCodes{{
     {Code::kTextEdgeSpace, "text-edge-space", "check", Severity::kNote},
     {Code::kTextNotUtf8, "text-not-utf8", "check", Severity::kNote},
     {Code::kUtf16File, "utf16-file", "check, compare", Severity::kWarning},
+    {Code::kBasePlaceholderInvalid, "base-placeholder-invalid", "compare", Severity::kWarning},
     {Code::kEmptyText, "empty-text", "compare", Severity::kWarning},
     {Code::kEncodingDiffers, "encoding-differs", "compare", Severity::kWarning},
     {Code::kHeaderNotRead, "header-not-read", "compare", Severity::kNote},
     {Code::kMissingEntry, "missing-entry", "compare", Severity::kWarning},
     {Code::kObsoleteEntry, "obsolete-entry", "compare", Severity::kWarning},
     {Code::kPlaceholderExtra, "placeholder-extra", "compare", Severity::kWarning},
+    {Code::kPlaceholderInvalid, "placeholder-invalid", "compare", Severity::kError},
     {Code::kPlaceholderKind, "placeholder-kind", "compare", Severity::kWarning},
     {Code::kPlaceholderMissing, "placeholder-missing", "compare", Severity::kWarning},
     {Code::kPlaceholderMixed, "placeholder-mixed", "compare", Severity::kWarning},

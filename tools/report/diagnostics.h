@@ -68,7 +68,8 @@ class Diagnostics {
   template <class Message>
   void Report(std::string_view file, std::uint64_t line, std::uint64_t column, Code code,
               std::optional<ReportedEntry> entry, Message&& message) {
-    ++(InfoOf(code).severity == Severity::kWarning ? warnings_ : notes_);
+    const Severity severity = InfoOf(code).severity;
+    ++(severity == Severity::kError ? errors_ : severity == Severity::kWarning ? warnings_ : notes_);
     if (quiet_ && !keep_) return;
     message_.Clear();
     message(static_cast<Output&>(message_));
@@ -93,26 +94,33 @@ class Diagnostics {
   }
   DiagnosticFormat format() const noexcept { return format_; }
 
+  std::uint64_t errors() const noexcept { return errors_; }
   std::uint64_t warnings() const noexcept { return warnings_; }
   std::uint64_t notes() const noexcept { return notes_; }
 
   bool strict() const noexcept { return strict_; }
 
   // "FILE: 2 warnings, 1 note; " and `rest` (text form only), for the
-  // counts since the last summary; then counts anew. Returns whether the
-  // file failed: it had warnings, or notes when strict.
+  // counts since the last summary, errors first where there were some
+  // ("FILE: 1 error, 2 warnings, ..."); then counts anew. Returns whether
+  // the file failed: it had errors or warnings, or notes when strict.
   template <class Rest>
   bool Summary(std::string_view file, Rest&& rest) {
-    const bool failed = warnings_ != 0 || (strict_ && notes_ != 0);
+    const bool failed = errors_ != 0 || warnings_ != 0 || (strict_ && notes_ != 0);
     if (format_ == DiagnosticFormat::kText) {
       WriteFileName(out_, file);
       out_ << ": ";
+      if (errors_ != 0) {
+        WriteCount(out_, errors_, "error", "errors");
+        out_ << ", ";
+      }
       WriteCount(out_, warnings_, "warning", "warnings");
       out_ << ", ";
       WriteCount(out_, notes_, "note", "notes");
       rest(out_);
       out_ << '\n';
     }
+    errors_ = 0;
     warnings_ = 0;
     notes_ = 0;
     return failed;
@@ -132,6 +140,7 @@ class Diagnostics {
   StringOutput message_;
   std::function<void(Finding&&)> keep_;
   std::string translation_;
+  std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
   std::uint64_t notes_ = 0;
 };

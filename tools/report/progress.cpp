@@ -14,6 +14,7 @@ void Progress::Add(const Progress& other) noexcept {
   fuzzy += other.fuzzy;
   untranslated += other.untranslated;
   obsolete += other.obsolete;
+  errors += other.errors;
   warnings += other.warnings;
   notes += other.notes;
 }
@@ -55,8 +56,8 @@ namespace {
 void WriteCounts(Output& out, const Progress& counts) {
   out << R"("entries": )" << counts.entries << R"(, "translated": )" << counts.translated << R"(, "fuzzy": )"
       << counts.fuzzy << R"(, "untranslated": )" << counts.untranslated << R"(, "obsolete": )" << counts.obsolete
-      << R"(, "warnings": )" << counts.warnings << R"(, "notes": )" << counts.notes << R"(, "problems": )"
-      << counts.problems() << R"(, "percent": )";
+      << R"(, "errors": )" << counts.errors << R"(, "warnings": )" << counts.warnings << R"(, "notes": )"
+      << counts.notes << R"(, "problems": )" << counts.problems() << R"(, "percent": )";
   WritePercent(out, counts.translated, counts.entries);
 }
 

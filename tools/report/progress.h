@@ -6,12 +6,13 @@
 // untranslated (missing, empty, or the same as the base's text where a
 // text is not expected to stay the same); the three add up to the base's
 // entries. Obsolete entries are those the translation has and the base
-// lacks. Problems are compare's warnings and notes about the translation.
+// lacks. Problems are compare's errors, warnings and notes about the
+// translation.
 //
 // JSON, one object a line (as compare's diagnostics are):
 //   {"type": "language", "file": "de.txt", "language": "de", "base": "base.txt",
 //    "entries": 12, "translated": 7, "fuzzy": 0, "untranslated": 5, "obsolete": 1,
-//    "warnings": 6, "notes": 1, "problems": 7, "percent": 58.3}
+//    "errors": 0, "warnings": 6, "notes": 1, "problems": 7, "percent": 58.3}
 //   {"type": "summary", "base": "base.txt", "languages": 2, "entries": 24, ...}
 // The summary's counts are the languages' sums, and its percent is of its
 // own counts. A percent is cut, never rounded up, to one decimal: 100.0
@@ -33,10 +34,11 @@ struct Progress {
   std::uint64_t fuzzy = 0;
   std::uint64_t untranslated = 0;
   std::uint64_t obsolete = 0;
+  std::uint64_t errors = 0;
   std::uint64_t warnings = 0;
   std::uint64_t notes = 0;
 
-  std::uint64_t problems() const noexcept { return warnings + notes; }
+  std::uint64_t problems() const noexcept { return errors + warnings + notes; }
   void Add(const Progress& other) noexcept;
 };
 

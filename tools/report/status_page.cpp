@@ -22,7 +22,7 @@ th { border-bottom: 1px solid #999; }
 .fuzzy { background: #f9a825; }
 .problems td { text-align: left; font-family: monospace; }
 .problems td.place, .problems td.code { white-space: nowrap; }
-.warning { color: #b71c1c; }
+.error, .warning { color: #b71c1c; }
 .note { color: #455a64; }
 )";
 
