@@ -1,9 +1,12 @@
-// Fuzz target: check, compare and dump on any bytes, in every format.
+// Fuzz target: check, compare, status and dump on any bytes, in every
+// format.
 //
 // What must hold: every command ends with a status (no crash, no hang, no
 // undefined behaviour), and each --format json output is valid JSON in
-// valid UTF-8, whatever bytes the files hold: dump's one value, and check's
-// and compare's one value a line (JSON Lines), a line for each finding.
+// valid UTF-8, whatever bytes the files hold: dump's one value, and check's,
+// compare's and status's one value a line (JSON Lines), a line for each
+// finding and each translation's progress. status reads the second file as
+// a resource file and as a PO file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talvane_fuzz::MemoryFiles files;
   files.Put("base.txt", pieces.files[0]);
   files.Put("fr.txt", pieces.files[1]);
+  files.Put("fr.po", pieces.files[1]);
   std::vector<std::string> report_options;
   if ((pieces.options & 1) != 0) report_options.push_back("--strict");
   if ((pieces.options & 2) != 0) report_options.push_back("--quiet");
@@ -48,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   json_lines({"check", "base.txt"});
   json_lines({"check", "base.txt", "fr.txt"});
   json_lines({"compare", "base.txt", "fr.txt"});
+  json_lines({"compare", "base.txt", "fr.txt", "--max-bytes", "8", "--max-growth", "1.5"});
+  Require(ValidLines(run({"status", "base.txt", "fr.txt", "fr.po", "--format", "json"}, false).out),
+          "status --format json wrote a line that is no valid JSON");
+  run({"status", "base.txt", "fr.txt", "fr.po", "--max-bytes", "8"}, false);
+  run({"status", "base.txt", "fr.txt", "fr.po", "--format", "html"}, false);
   Require(talvane_fuzz::JsonCheck::Valid(run({"dump", "base.txt", "--format", "json"}, false).out),
           "dump --format json wrote no valid JSON");
   run({"check", "base.txt", "fr.txt"}, true);

@@ -1,7 +1,7 @@
 // The pages that show talvane's output must show what it prints: every
-// console block of docs/format.md and of the README that runs
-// `talvane check`, `talvane compare` or `talvane pseudo` is run, and its output compared
-// line for line.
+// console block of docs/format.md, docs/translation.md and of the README
+// that runs `talvane check`, `talvane compare`, `talvane status` or
+// `talvane pseudo` is run, and its output compared line for line.
 //
 // A page shows a file in a fenced block just before the command that reads
 // it. A block with a name after its language (```text de.txt) is written
@@ -102,7 +102,8 @@ int CheckPage(const std::string& page) {
     const std::size_t tool = body[0].find("talvane ");
     if (tool == std::string::npos) continue;
     std::vector<std::string> args = Words(body[0].substr(tool + 8));
-    if (args.empty() || (args[0] != "check" && args[0] != "compare" && args[0] != "pseudo")) continue;
+    if (args.empty() || (args[0] != "check" && args[0] != "compare" && args[0] != "status" && args[0] != "pseudo"))
+      continue;
     if (args[0] == "check" && args.size() > 1 && !unnamed.empty()) folder.Write(args[1], unnamed);
     talvane_cli::StringOutput out;
     talvane_cli::StringOutput err;
@@ -118,5 +119,7 @@ int CheckPage(const std::string& page) {
 TEST(GuideExamples, FormatGuideShowsWhatTheToolPrints) { EXPECT_GT(CheckPage("docs/format.md"), 10); }
 
 TEST(GuideExamples, ReadmeShowsWhatTheToolPrints) { EXPECT_EQ(CheckPage("README.md"), 2); }
+
+TEST(GuideExamples, TranslationGuideShowsWhatTheToolPrints) { EXPECT_EQ(CheckPage("docs/translation.md"), 3); }
 
 }  // namespace

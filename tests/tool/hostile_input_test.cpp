@@ -166,6 +166,7 @@ TEST(CraftedIds, EveryCommandTakesTimeLinearInTheEntries) {
       {"check", {"base.txt"}, 0},
       {"dump", {"base.txt"}, 0},
       {"compare", {"base.txt", "base.txt"}, 0},
+      {"status", {"base.txt", "base.txt", "units.po"}, 0},
       {"export", {"base.txt"}, 0},
       {"import", {"base.txt", "units.po", "--untranslated", "omit"}, 0},
   };

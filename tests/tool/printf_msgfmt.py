@@ -101,7 +101,8 @@ def main():
         compare_fails = set()
         for line in compare.stdout.decode().splitlines():
             finding = json.loads(line)
-            if "placeholder" in finding["code"]:
+            # the objects of how far the translation is have a "type"
+            if "type" not in finding and "placeholder" in finding["code"]:
                 compare_fails.add(finding["id"])
 
         export = subprocess.run(tool + ["export", "base.txt", "fr.txt", "-o", "fr.po"], cwd=work,

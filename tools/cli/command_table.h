@@ -22,10 +22,12 @@ extern const Command kCheckCommand;
 extern const Command kCompareCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
+extern const Command kStatusCommand;
 extern const Command kPseudoCommand;
 
-inline constexpr std::array<const Command*, 7> kCommands{
-    &kGetCommand, &kDumpCommand, &kCheckCommand, &kCompareCommand, &kExportCommand, &kImportCommand, &kPseudoCommand};
+inline constexpr std::array<const Command*, 8> kCommands{&kGetCommand,     &kDumpCommand,   &kCheckCommand,
+                                                         &kCompareCommand, &kStatusCommand, &kExportCommand,
+                                                         &kImportCommand,  &kPseudoCommand};
 
 // The command of that name, or null.
 const Command* FindCommand(std::string_view name) noexcept;

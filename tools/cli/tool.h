@@ -1,6 +1,6 @@
 // The talvane command: what the library makes of a resource file.
 //
-//   talvane get|dump|check|compare|export|import|pseudo ARGUMENTS...
+//   talvane get|dump|check|compare|status|export|import|pseudo ARGUMENTS...
 //   talvane [COMMAND] --help
 //   talvane --version
 //

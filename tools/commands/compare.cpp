@@ -1,5 +1,5 @@
 // talvane compare BASE TRANSLATION... [--strict] [--quiet] [--format text|json]
-//                 [--printf msvc|posix]
+//                 [--printf msvc|posix] [--max-bytes N] [--max-growth F]
 //
 // Loads the base and each translation as the library does, into the model
 // of a loaded file (resource/resource_file.h), which notes where each entry
@@ -14,9 +14,13 @@
 //     base has one (warnings), a text the same as the base's (a note:
 //     often one left untranslated);
 //   - a printf directive that the runtime (--printf) misreads, in a text
-//     whose base is a format: an error, as it breaks the program for sure.
+//     whose base is a format: an error, as it breaks the program for sure;
+//   - with --max-bytes and --max-growth, texts that a host's buffer will
+//     cut (translation/text_limits.h).
 // The base's own broken directives are warnings, told once before the
 // translations, with a summary of the base's own.
+// JSON adds, after each translation's findings, how far it is, and at the
+// end the sum over all of them (report/progress.h).
 // Remarks with "=" (resource/remark.h) are left out on both sides: no program asks
 // for them, and check warns about them. Every diagnostic about an entry
 // names it ([Menu] 2), and in JSON carries its "section" and "id".
@@ -35,6 +39,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/compare.h"
+#include "commands/translation_common.h"
 #include "loader/loader.h"
 #include "report/diagnostics.h"
 #include "report/escape.h"
@@ -48,21 +54,33 @@
 #include "text/utf16.h"
 #include "text/utf8.h"
 #include "translation/placeholders.h"
+#include "translation/text_limits.h"
 
 namespace talvane_cli {
 namespace {
 
 constexpr std::array<Positional, 2> kPositionals{{{.name = "BASE"}, {.name = "TRANSLATION", .repeats = true}}};
-constexpr std::array<Option, 4> kOptions{{
+constexpr std::array<Option, 6> kOptions{{
     {.name = "strict", .help = "notes fail the comparison too."},
     {.name = "quiet", .help = "print only the summary of each translation."},
-    {.name = "format", .value = "text|json", .help = "as for check."},
+    {.name = "format",
+     .value = "text|json",
+     .help = "as for check; JSON adds an object for each translation (\"type\": \"language\": its entries "
+             "translated and untranslated, its findings) and one for all (\"type\": \"summary\")."},
     {.name = "printf",
      .value = "msvc|posix",
      .help = "the host's printf, which says what a directive is: msvc (the default), Microsoft's runtime, which knows "
              "%I64d (long long), %I32d (int), %Id (the size of a pointer), %hs, %ls, %ws, %S (narrow and wide "
              "strings), %hc, %lc, %wc, %C, and refuses %n; posix, C99 with numbered values (%1$s), the ' flag and "
              "%S, %C (wide), and none of Microsoft's."},
+    {.name = "max-bytes",
+     .value = "N",
+     .help = "a warning for each translation longer than N bytes, which a host's buffer of N + 1 bytes (the "
+             "terminator included) cuts, perhaps inside a character."},
+    {.name = "max-growth",
+     .value = "F",
+     .help = "a warning for each translation more than F times as long as the base's text, in bytes (1.5: half as "
+             "long again)."},
 }};
 constexpr std::array<Example, 1> kExamples{{
     {"talvane compare en.txt de.txt fr.txt",
@@ -83,7 +101,8 @@ const Command kCompareCommand{
         "translation lacks (at BASE's line), entries only the translation has, printf-style placeholders that differ "
         "in number, kind or order (%% is text, positional forms such as %1$s may be reordered, flags, width and "
         "precision may differ; a text may not mix numbered and plain forms), empty texts (warnings), a translation "
-        "in another encoding than BASE, and texts identical to BASE (notes); each names its entry as [SECTION] ID. "
+        "in another encoding than BASE, texts identical to BASE (notes), and with --max-bytes or --max-growth texts "
+        "that a host's buffer would cut; each names its entry as [SECTION] ID. "
         "Where BASE's text is a format (it has a placeholder or %%), a % that begins no directive the host's printf "
         "knows (one at the end, %zé, %!) is an error in the translation, as the runtime misreads it, and a warning in "
         "BASE, at its column. A header of the translation that is not read as one comes with a note, when it makes "
@@ -313,9 +332,11 @@ bool ReportBrokenDirectives(const LoadedFile& b, std::string_view base_name, Pri
   return any;
 }
 
-// Compares one translation with the base. Returns whether it has errors
-// or warnings (or notes, when strict).
-bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialect, Diagnostics& diagnostics) {
+// Compares one translation with the base, and counts how far it is into
+// *progress. Returns whether it has errors or warnings (or notes, when
+// strict).
+bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialect, const TextLimits& limits,
+                 Diagnostics& diagnostics, Progress* progress) {
   const std::string_view base_name = base.source.name();
   const std::string_view name = translation.source.name();
   LoadedFile& b = base.loaded;
@@ -375,6 +396,7 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     const std::string_view want = *b.file.table.FindText(*section, place.id);
     const std::string_view have = t.file.TextOf(place);
     if (have.empty() && !want.empty()) {
+      ++progress->untranslated;
       diagnostics.Report(name, place.line, place.text_column, Code::kEmptyText, ReportedEntryOf(t.file, place),
                          [&](Output& out) {
                            WriteEntryName(out << "entry ", t.file, place);
@@ -389,6 +411,14 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
         WritePlaceholderProblem(out << ": ", problem);
       });
     }
+    for (const LengthProblem& problem : CheckLength(want, have, limits)) {
+      diagnostics.Report(name, place.line, place.text_column, problem.code, ReportedEntryOf(t.file, place),
+                         [&](Output& out) {
+                           WriteEntryName(out, t.file, place);
+                           WriteLengthProblem(out << ": ", problem, limits);
+                         });
+    }
+    ++(have == want && !MayStayTheSame(want) ? progress->untranslated : progress->translated);
     if (!have.empty() && have == want) {
       diagnostics.Report(name, place.line, place.text_column, Code::kSameAsBase, ReportedEntryOf(t.file, place),
                          [&](Output& out) {
@@ -399,8 +429,15 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
     }
   }
 
+  const std::size_t entries = b.file.entries.size() - b.file.remark_count;
+  progress->entries = entries;
+  progress->untranslated += entries - found;
+  progress->obsolete = only_here;
+  progress->errors = diagnostics.errors();
+  progress->warnings = diagnostics.warnings();
+  progress->notes = diagnostics.notes();
   return diagnostics.Summary(name, [&](Output& out) {
-    out << "; " << found << " of the " << b.file.entries.size() - b.file.remark_count << " entries of ";
+    out << "; " << found << " of the " << entries << " entries of ";
     WriteQuotedName(out, base_name);
     out << ", ";
     Diagnostics::WriteCount(out, only_here, "entry", "entries");
@@ -410,19 +447,54 @@ bool CompareWith(CompareFile base, CompareFile translation, PrintfDialect dialec
 
 }  // namespace
 
-int RunCompare(Context& context, const ParsedArgs& parsed) {
-  auto report = ParseDiagnostics(context, parsed);
-  if (!report) return kExitFailure;
-  auto dialect = PrintfDialect::kMsvc;
+std::string LanguageOfTranslation(std::string_view file) {
+  if (std::string language = LanguageOfFileName(file); !language.empty()) return language;
+  // "messages_fr.po", "app-pt_BR.txt": the longest end of the name after a
+  // '_' or '-' that names a language.
+  std::string stem = LanguageOfFile(file);
+  for (std::size_t at = 0; at < stem.size(); ++at) {
+    if (stem[at] != '_' && stem[at] != '-') continue;
+    if (std::string language = LanguageOfFileName(std::string_view(stem).substr(at + 1)); !language.empty()) {
+      return language;
+    }
+  }
+  return stem;
+}
+
+std::optional<PrintfDialect> ParsePrintfDialect(Context& context, const ParsedArgs& parsed) {
   if (const auto name = parsed.Value("printf")) {
     const auto index = ChoiceOf(*context.command->FindOption("printf"), *name);
-    if (!index) return ReportUsageError(context, "unknown printf dialect '" + *name + "'");
-    dialect = *index == 0 ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
+    if (!index) {
+      ReportUsageError(context, "unknown printf dialect '" + *name + "'");
+      return std::nullopt;
+    }
+    return *index == 0 ? PrintfDialect::kMsvc : PrintfDialect::kPosix;
   }
-  const std::vector<std::string>& files = parsed.positionals;
-  Diagnostics& diagnostics = *report;
+  return PrintfDialect::kMsvc;
+}
 
-  FileSource base_source(files[0], context.files, context.in);
+std::optional<TextLimits> ParseTextLimits(Context& context, const ParsedArgs& parsed) {
+  TextLimits limits;
+  if (const auto given = parsed.Value("max-bytes")) {
+    limits.max_bytes = ParseUint32(*given);
+    if (!limits.max_bytes) {
+      ReportUsageError(context, "--max-bytes takes a number of bytes, 0 to 4294967295, not '" + *given + "'");
+      return std::nullopt;
+    }
+  }
+  if (const auto given = parsed.Value("max-growth")) {
+    limits.max_growth = ParseGrowth(*given);
+    if (!limits.max_growth) {
+      ReportUsageError(context, "--max-growth takes a factor above 0 such as 1.5, not '" + *given + "'");
+      return std::nullopt;
+    }
+  }
+  return limits;
+}
+
+int CompareResourceFiles(Context& context, FileSource& base_source, std::span<const CompareTarget> translations,
+                         Diagnostics& diagnostics, const TextLimits& limits, PrintfDialect dialect,
+                         const CompareDone& done, std::optional<std::string>* base_name) {
   LoadedFile base;
   if (const auto status = Load(base_source, &base); status != talvane::LoadStatus::kOk) {
     return ReportLoadFailure(context, base_source.argument(), status);
@@ -437,28 +509,59 @@ int RunCompare(Context& context, const ParsedArgs& parsed) {
     return true;
   };
   if (unreadable(base_source, base)) return kExitFinding;
+  *base_name = base_source.name();
 
   int worst = kExitOk;
   if (ReportBrokenDirectives(base, base_source.name(), dialect, diagnostics)) {
     diagnostics.Summary(base_source.name(), [](Output&) {});
     worst = kExitFinding;
   }
-  for (std::size_t i = 1; i < files.size(); ++i) {
-    FileSource source(files[i], context.files, context.in);
+  for (const CompareTarget& target : translations) {
+    FileSource source(std::string(target.path), context.files, context.in);
     const auto translation = std::make_unique<LoadedFile>();
     if (const auto status = Load(source, translation.get(), &base); status != talvane::LoadStatus::kOk) {
       worst = std::max(worst, ReportLoadFailure(context, source.argument(), status));
       continue;
     }
+    diagnostics.SetTranslation(source.name());
     if (unreadable(source, *translation)) {
       worst = std::max(worst, kExitFinding);
-      continue;
+    } else {
+      Progress progress;
+      if (CompareWith({base_source, base}, {source, *translation}, dialect, limits, diagnostics, &progress)) {
+        worst = std::max(worst, kExitFinding);
+      }
+      done(target.index, source.name(), progress);
     }
-    if (CompareWith({base_source, base}, {source, *translation}, dialect, diagnostics)) {
-      worst = std::max(worst, kExitFinding);
-    }
+    diagnostics.SetTranslation({});
   }
   return worst;
+}
+
+int RunCompare(Context& context, const ParsedArgs& parsed) {
+  auto report = ParseDiagnostics(context, parsed);
+  if (!report) return kExitFailure;
+  const auto limits = ParseTextLimits(context, parsed);
+  if (!limits) return kExitFailure;
+  const auto dialect = ParsePrintfDialect(context, parsed);
+  if (!dialect) return kExitFailure;
+  const std::vector<std::string>& files = parsed.positionals;
+  std::vector<CompareTarget> translations;
+  for (std::size_t i = 1; i < files.size(); ++i) translations.push_back({i - 1, files[i]});
+  const bool json = report->format() == DiagnosticFormat::kJson;
+  std::vector<LanguageProgress> languages;
+  std::optional<std::string> base_name;
+  FileSource base(files[0], context.files, context.in);
+  const int status = CompareResourceFiles(
+      context, base, translations, *report, *limits, *dialect,
+      [&](std::size_t, std::string_view name, const Progress& progress) {
+        if (!json) return;
+        languages.push_back({std::string(name), LanguageOfTranslation(name), progress});
+        WriteLanguageJson(context.out, base_name.value_or(""), languages.back());
+      },
+      &base_name);
+  if (json && base_name) WriteSummaryJson(context.out, *base_name, languages);
+  return status;
 }
 
 }  // namespace talvane_cli

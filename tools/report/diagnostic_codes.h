@@ -52,7 +52,9 @@ enum class Code : unsigned char {
   kPlaceholderMissing,
   kPlaceholderMixed,
   kPlaceholderOrder,
-  kSameAsBase,  // the last
+  kSameAsBase,
+  kTextGrows,
+  kTextTooLong,  // the last
 };
 
 struct CodeInfo {
@@ -62,7 +64,7 @@ struct CodeInfo {
   Severity severity;
 };
 
-inline constexpr std::array<CodeInfo, 33> kDiagnosticCodes{{
+inline constexpr std::array<CodeInfo, 35> kDiagnosticCodes{{
     {Code::kByteOrderMark, "byte-order-mark", "check", Severity::kWarning},
     {Code::kDuplicateEntry, "duplicate-entry", "check", Severity::kWarning},
     {Code::kEntryBeforeHeader, "entry-before-header", "check", Severity::kWarning},
@@ -96,6 +98,8 @@ inline constexpr std::array<CodeInfo, 33> kDiagnosticCodes{{
     {Code::kPlaceholderMixed, "placeholder-mixed", "compare", Severity::kWarning},
     {Code::kPlaceholderOrder, "placeholder-order", "compare", Severity::kWarning},
     {Code::kSameAsBase, "same-as-base", "compare", Severity::kNote},
+    {Code::kTextGrows, "text-grows", "compare", Severity::kWarning},
+    {Code::kTextTooLong, "text-too-long", "compare", Severity::kWarning},
 }};
 
 // Each code's row is at its own index.
@@ -103,7 +107,7 @@ constexpr bool CodesInOrder() noexcept {
   for (std::size_t i = 0; i < kDiagnosticCodes.size(); ++i) {
     if (static_cast<std::size_t>(kDiagnosticCodes[i].code) != i) return false;
   }
-  return static_cast<std::size_t>(Code::kSameAsBase) + 1 == kDiagnosticCodes.size();
+  return static_cast<std::size_t>(Code::kTextTooLong) + 1 == kDiagnosticCodes.size();
 }
 static_assert(CodesInOrder(), "kDiagnosticCodes has one row per Code, in the order of the enum");
 

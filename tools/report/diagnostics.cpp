@@ -26,7 +26,12 @@ void Diagnostics::Write(std::string_view file, std::uint64_t line, std::uint64_t
   }
   out_ << R"(, "message": ")";
   WriteEscaped(out_, message, Escaping::kJson);
-  out_ << "\"}\n";
+  out_ << '"';
+  if (!translation_.empty()) {
+    out_ << ", ";
+    WriteJsonMember(out_, "translation", translation_);
+  }
+  out_ << "}\n";
 }
 
 }  // namespace talvane_cli

@@ -4,8 +4,10 @@
 //   text  FILE:LINE:COLUMN: warning: MESSAGE   and a summary line per file
 //   json  {"file": ..., "line": ..., "column": ..., "severity": "warning",
 //          "code": "duplicate-entry", "message": ...}   one object a line,
-//          no summary; compare adds "section" and "id" for the entry it
-//          compared
+//          compare adds "section" and "id" for the entry it compared,
+//          and "translation", the translation compared (the file of a
+//          missing entry is the base); its summaries are progress
+//          objects (report/progress.h)
 //
 // A file name is written as escape.h writes names: a line end or a byte
 // that is not UTF-8 in it cannot break the line or the JSON. In JSON, a
@@ -18,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "report/diagnostic_codes.h"
@@ -35,6 +39,17 @@ enum class DiagnosticFormat { kText, kJson };
 struct ReportedEntry {
   std::string_view section;
   std::uint32_t id = 0;
+};
+
+// One diagnostic as reported, for a caller that keeps them (status lists
+// them on its page). The message is as the command made it, unescaped.
+struct Finding {
+  std::string file;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  Code code = Code::kMissingEntry;
+  std::string message;
+  std::string translation;  // as SetTranslation named it
 };
 
 class Diagnostics {
@@ -55,12 +70,31 @@ class Diagnostics {
               std::optional<ReportedEntry> entry, Message&& message) {
     const Severity severity = InfoOf(code).severity;
     ++(severity == Severity::kError ? errors_ : severity == Severity::kWarning ? warnings_ : notes_);
-    if (quiet_) return;
+    if (quiet_ && !keep_) return;
     message_.Clear();
     message(static_cast<Output&>(message_));
-    Write(file, line, column, code, entry, message_.text());
+    if (keep_) keep_(Finding{std::string(file), line, column, code, message_.text(), translation_});
+    if (!quiet_) Write(file, line, column, code, entry, message_.text());
   }
 
+  // Every diagnostic reported from now on is given to `keep` too, quiet
+  // or not.
+  void KeepFindings(std::function<void(Finding&&)> keep) { keep_ = std::move(keep); }
+
+  // The translation that the diagnostics from now on are about (JSON:
+  // "translation"); empty: none.
+  void SetTranslation(std::string_view name) {
+    // Cleared apart: g++ 12 for MinGW takes the assignment of an empty
+    // view, whose data may be null, for a null dereference.
+    if (name.empty()) {
+      translation_.clear();
+    } else {
+      translation_ = name;
+    }
+  }
+  DiagnosticFormat format() const noexcept { return format_; }
+
+  std::uint64_t errors() const noexcept { return errors_; }
   std::uint64_t warnings() const noexcept { return warnings_; }
   std::uint64_t notes() const noexcept { return notes_; }
 
@@ -104,6 +138,8 @@ class Diagnostics {
   bool quiet_;
   bool strict_;
   StringOutput message_;
+  std::function<void(Finding&&)> keep_;
+  std::string translation_;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
   std::uint64_t notes_ = 0;
