@@ -76,9 +76,7 @@ const ResourceEncoding& ResourceEncoding::Utf8() {
   return utf8;
 }
 
-bool ResourceEncoding::SameAs(const ResourceEncoding& other) const {
-  return page_ == other.page_;
-}
+bool ResourceEncoding::SameAs(const ResourceEncoding& other) const { return page_ == other.page_; }
 
 std::optional<std::size_t> ResourceEncoding::Decode(std::string_view bytes, std::string* utf8) const {
   if (page_ == nullptr) {
