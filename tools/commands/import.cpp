@@ -110,7 +110,8 @@ std::string_view Describe(char c) {
 
 // The units of a PO or XLIFF file, as the import needs them; or a
 // refusal reported.
-std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool take_fuzzy) {
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, std::string_view base_name,
+                                                 bool take_fuzzy) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -124,15 +125,15 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   std::vector<ImportUnit> units;
   std::optional<TranslationFileError> error;
   if (xliff) {
-    error = ReadXliff(document, [&](XliffUnit&& unit) {
+    error = ReadXliff(document, base_name, [&](XliffUnit&& unit) {
       if (unit.obsolete) return;
       ImportUnit imported;
       if (!unit.context.empty()) imported.context = std::move(unit.context);
       imported.line = unit.line;
       imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       const XliffTargetState state = TargetStateOf(unit);
-      imported.translated = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated &&
-                            (state != XliffTargetState::kNeedsReview || take_fuzzy);
+      imported.translated =
+          state == XliffTargetState::kTranslated || (state == XliffTargetState::kNeedsReview && take_fuzzy);
       if (unit.target) imported.text = std::move(*unit.target);
       units.push_back(std::move(imported));
     });
@@ -310,7 +311,7 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
-  const auto units = ReadUnits(context, unit_source, take_fuzzy);
+  const auto units = ReadUnits(context, unit_source, base_source.name(), take_fuzzy);
   if (!units) return kExitFailure;
   const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
   if (!translations) return kExitFailure;

@@ -8,6 +8,10 @@ namespace talvane_cli {
 namespace {
 
 constexpr std::string_view kXliffNamespace = "urn:oasis:names:tc:xliff:document:1.2";
+// What is read besides: XLIFF 1.1, which translate-toolkit's po2xliff
+// writes, has the same elements and attributes as far as the import looks.
+constexpr std::string_view kXliff11Namespace = "urn:oasis:names:tc:xliff:document:1.1";
+constexpr std::string_view kXliffNamespacePrefix = "urn:oasis:names:tc:xliff:document:";
 
 // Escapes for element content and for attribute values in double quotes.
 // In an attribute a tab would be read back as a space, so it is a
@@ -113,16 +117,21 @@ std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out) { return std::ma
 
 XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept {
   const std::string_view state = unit.state;
-  if (state.starts_with("needs-review")) return XliffTargetState::kNeedsReview;
-  if (state == "new" || state == "needs-translation") return XliffTargetState::kUntranslated;
-  return XliffTargetState::kTranslated;
+  if (!unit.target || state == "new" || state == "needs-translation") return XliffTargetState::kUntranslated;
+  const bool final_state = state == "translated" || state == "signed-off" || state == "final";
+  if (unit.target->empty()) {
+    const bool empty_translation = final_state ? unit.approved != "no" : state.empty() && unit.approved == "yes";
+    return empty_translation ? XliffTargetState::kTranslated : XliffTargetState::kUntranslated;
+  }
+  if (!final_state && !state.empty()) return XliffTargetState::kNeedsReview;
+  return unit.approved == "no" ? XliffTargetState::kNeedsReview : XliffTargetState::kTranslated;
 }
 
 namespace {
 
 class XliffReader final : public XmlHandler {
  public:
-  explicit XliffReader(const std::function<void(XliffUnit&&)>& take) : take_(take) {}
+  XliffReader(const std::function<void(XliffUnit&&)>& take, std::string_view base) : take_(take), base_(base) {}
 
   bool OnStart(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
                std::uint64_t column) override {
@@ -131,17 +140,8 @@ class XliffReader final : public XmlHandler {
       ++alt_trans_;
       return true;
     }
-    const bool xliff = name.space.empty() || name.space == kXliffNamespace;
-    if (depth_ == 1) {
-      if (name.local != "xliff" || !xliff)
-        return Fail(line, column, "not an XLIFF 1.2 document: its root is <" + std::string(name.local) + ">");
-      const std::string_view* version = Attribute(attributes, "version");
-      if (version != nullptr && version->substr(0, 2) != "1.") {
-        return Fail(line, column,
-                    "XLIFF version " + std::string(*version) + " is not read; export and import XLIFF 1.2");
-      }
-      return true;
-    }
+    const bool xliff = name.space.empty() || name.space == kXliffNamespace || name.space == kXliff11Namespace;
+    if (depth_ == 1) return Root(name, attributes, line, column);
     if (in_target_) {
       if (xliff && (name.local == "g" || name.local == "mrk" || name.local == "ph" || name.local == "bpt" ||
                     name.local == "ept" || name.local == "it" || name.local == "sub")) {
@@ -157,6 +157,7 @@ class XliffReader final : public XmlHandler {
                   "the target of " + unit_.context + " holds an unknown element <" + std::string(name.local) + ">");
     }
     if (!xliff) return true;
+    if (name.local == "file" && !unit_open_) return File(attributes, line, column);
     if (name.local == "trans-unit") {
       unit_ = XliffUnit();
       unit_open_ = true;
@@ -169,6 +170,7 @@ class XliffReader final : public XmlHandler {
       }
       const std::string_view* translate = Attribute(attributes, "translate");
       unit_.obsolete = translate != nullptr && *translate == "no";
+      if (const std::string_view* approved = Attribute(attributes, "approved")) unit_.approved = *approved;
       return true;
     }
     if (!unit_open_) return true;
@@ -194,7 +196,11 @@ class XliffReader final : public XmlHandler {
       in_target_ = false;
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
-      take_(std::move(unit_));
+      if (base_.empty() || files_.empty() || file_names_base_) {
+        take_(std::move(unit_));
+      } else if (files_.size() == 1) {
+        held_.push_back(std::move(unit_));  // given if this <file> is the only one
+      }
     }
     --depth_;
     return true;
@@ -207,6 +213,30 @@ class XliffReader final : public XmlHandler {
 
   const std::optional<XliffError>& error() const { return error_; }
 
+  // Once the document is read: the units held back from its one <file>, or
+  // the refusal of a document whose <file> elements are all for others.
+  bool Finish() {
+    if (files_.size() == 1) {
+      for (XliffUnit& unit : held_) take_(std::move(unit));
+    } else if (!base_.empty() && !chosen_ && !files_.empty()) {
+      std::string names;
+      constexpr std::size_t kNamed = 5;
+      for (std::size_t i = 0; i < files_.size() && i < kNamed; ++i) {
+        names += (i == 0                   ? ""
+                  : i + 1 == files_.size() ? " and "
+                                           : ", ") +
+                 std::string("'") + files_[i].original + "' (line " + std::to_string(files_[i].line) + ")";
+      }
+      if (files_.size() > kNamed) names += " and " + std::to_string(files_.size() - kNamed) + " more";
+      return Fail(files_.front().line, files_.front().column,
+                  "the document has " + std::to_string(files_.size()) + " <file> elements, for " + names +
+                      ", and none is for '" + std::string(base_) +
+                      "' (its original attribute names another file); import each with its own base, or keep "
+                      "only the <file> of this one");
+    }
+    return true;
+  }
+
  private:
   static const std::string_view* Attribute(const std::vector<XmlAttribute>& attributes, std::string_view local) {
     for (const XmlAttribute& attribute : attributes) {
@@ -215,12 +245,72 @@ class XliffReader final : public XmlHandler {
     return nullptr;
   }
 
+  // Whether a <file>'s original names the base: the same name, or the
+  // same last part of a path (a tool may record either, with / or \).
+  static bool NamesBase(std::string_view original, std::string_view base) {
+    const auto last_part = [](std::string_view path) {
+      const std::size_t cut = path.find_last_of("/\\");
+      return cut == std::string_view::npos ? path : path.substr(cut + 1);
+    };
+    return original == base || (!original.empty() && last_part(original) == last_part(base));
+  }
+
+  bool File(const std::vector<XmlAttribute>& attributes, std::uint64_t line, std::uint64_t column) {
+    const std::string_view* original = Attribute(attributes, "original");
+    files_.push_back({original != nullptr ? std::string(*original) : std::string(), line, column});
+    file_names_base_ = !base_.empty() && NamesBase(files_.back().original, base_);
+    if (!file_names_base_) return true;
+    if (chosen_) {
+      return Fail(line, column,
+                  "a second <file> element for '" + std::string(base_) + "' (the first is on line " +
+                      std::to_string(files_[*chosen_].line) + "); only one can be imported");
+    }
+    chosen_ = files_.size() - 1;
+    return true;
+  }
+
+  // The root must be XLIFF 1.1's or 1.2's <xliff>, or one in no namespace
+  // with a version 1.x; anything else is named for what it is.
+  bool Root(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
+            std::uint64_t column) {
+    const std::string_view* version = Attribute(attributes, "version");
+    const std::string root = "<" + std::string(name.local) + ">";
+    if (name.space.starts_with(kXliffNamespacePrefix) && name.space != kXliffNamespace &&
+        name.space != kXliff11Namespace) {
+      return Fail(line, column,
+                  "XLIFF " + std::string(name.space.substr(kXliffNamespacePrefix.size())) +
+                      " is not read (its root is " + root + " in the namespace '" + std::string(name.space) +
+                      "'); export and import XLIFF 1.2");
+    }
+    if (name.local != "xliff") return Fail(line, column, "not an XLIFF document: its root is " + root);
+    if (!name.space.empty() && name.space != kXliffNamespace && name.space != kXliff11Namespace) {
+      return Fail(line, column,
+                  "not an XLIFF document: its root <xliff> is in the namespace '" + std::string(name.space) +
+                      "', not XLIFF 1.2's '" + std::string(kXliffNamespace) + "' (nor 1.1's)");
+    }
+    if (version != nullptr && version->substr(0, 2) != "1.") {
+      return Fail(line, column, "XLIFF version " + std::string(*version) + " is not read; export and import XLIFF 1.2");
+    }
+    return true;
+  }
+
   bool Fail(std::uint64_t line, std::uint64_t column, std::string message) {
     error_ = XliffError{line, column, std::move(message)};
     return false;
   }
 
+  struct FileElement {
+    std::string original;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+  };
+
   const std::function<void(XliffUnit&&)>& take_;
+  std::string_view base_;
+  std::vector<FileElement> files_;
+  std::optional<std::size_t> chosen_;  // the <file> for the base
+  bool file_names_base_ = false;       // the <file> open is for the base
+  std::vector<XliffUnit> held_;        // of the first <file>, not for the base
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
@@ -233,19 +323,21 @@ class XliffReader final : public XmlHandler {
 
 }  // namespace
 
-std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take) {
-  XliffReader reader(take);
+std::optional<XliffError> ReadXliff(std::string_view document, std::string_view base,
+                                    const std::function<void(XliffUnit&&)>& take) {
+  XliffReader reader(take, base);
   if (const auto error = ReadXml(document, reader)) {
     if (reader.error()) return reader.error();
     // At its line only, as the import has always told it.
     return XliffError{error->line, 0, error->refused ? error->message : "malformed XML: " + error->message};
   }
+  if (!reader.Finish()) return reader.error();
   return std::nullopt;
 }
 
-std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units) {
+std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units, std::string_view base) {
   std::vector<XliffUnit> read;
-  if (auto error = ReadXliff(document, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) return error;
+  if (auto error = ReadXliff(document, base, [&](XliffUnit&& unit) { read.push_back(std::move(unit)); })) return error;
   *units = std::move(read);
   return std::nullopt;
 }

@@ -49,24 +49,40 @@ struct XliffUnit {
   std::string context;  // resname, else id
   std::optional<std::string> target;
   std::string state;              // the target's state attribute
+  std::string approved;           // the unit's approved attribute: "yes", "no" or ""
   bool obsolete = false;          // translate="no"
   std::uint64_t line = 0;         // of <trans-unit>
   std::uint64_t target_line = 0;  // of <target>
 };
 
-// What a unit's <target> gives the import, by its state attribute: a
-// translation; one to review ("needs-review-translation" and the other
-// "needs-review-..." states), which counts as fuzzy; or none ("new",
-// "needs-translation"), whatever text it holds. Any other state, or none,
-// is a translation.
+// What a unit's <target> gives the import, as XLIFF 1.2 defines its
+// state and the unit's approved attribute:
+//   - none: no target, or "new" and "needs-translation", whatever text the
+//     target holds; an empty target too, unless its state is final;
+//   - a translation: a target whose state is final ("translated",
+//     "signed-off", "final") or that has no state, unless approved="no";
+//     an empty one so marked (or approved="yes") is an empty translation;
+//   - one to review, which counts as fuzzy: every other state, which says
+//     the target is not final ("needs-review-...", "needs-l10n",
+//     "needs-adaptation", a state of a tool's own, "x-...", or any value
+//     XLIFF does not define), and a final one with approved="no".
 enum class XliffTargetState { kTranslated, kNeedsReview, kUntranslated };
 XliffTargetState TargetStateOf(const XliffUnit& unit) noexcept;
 
 using XliffError = TranslationFileError;
 
-std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units);
-// The same, each unit handed to `take` as it ends. On a malformed file,
-// what `take` was given is to be dropped.
-std::optional<XliffError> ReadXliff(std::string_view document, const std::function<void(XliffUnit&&)>& take);
+// `base` is the name of the resource file the units are for. A document
+// with several <file> elements gives only the units of the one whose
+// original names it (the same name, or the same last part of a path);
+// none that does, or two, is refused, naming them. A document with one
+// <file> gives its units whatever its original says. Without `base`, every
+// <file>'s units.
+std::optional<XliffError> ReadXliff(std::string_view document, std::vector<XliffUnit>* units,
+                                    std::string_view base = {});
+// The same, each unit handed to `take` as it ends (those of a lone <file>
+// that does not name the base, at the end). On a malformed file, what
+// `take` was given is to be dropped.
+std::optional<XliffError> ReadXliff(std::string_view document, std::string_view base,
+                                    const std::function<void(XliffUnit&&)>& take);
 
 }  // namespace talvane_cli
