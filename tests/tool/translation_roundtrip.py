@@ -241,11 +241,14 @@ def check_file(tool, rng, index, encoding=None):
     tree = ET.parse(os.path.join(tool.work, xlf))
     want = {}
     for unit in tree.iter("{%s}trans-unit" % XLIFF_NS):
-        source = unit.find("{%s}source" % XLIFF_NS).text or ""
+        # The source's placeholders are <ph> elements, their text inside.
+        source = "".join(unit.find("{%s}source" % XLIFF_NS).itertext())
         target = unit.find("{%s}target" % XLIFF_NS)
         if target is None:
             target = ET.Element("{%s}target" % XLIFF_NS)
             unit.insert(1, target)
+        for child in list(target):
+            target.remove(child)
         target.text = "<%s> & \"x\"" % source
         target.set("state", "translated")
         want[unit.get("resname")] = target.text

@@ -1,7 +1,9 @@
 #include "translation/xliff_file.h"
 
 #include <functional>
+#include <utility>
 
+#include "translation/placeholders.h"
 #include "translation/xml_reader.h"
 
 namespace talvane_cli {
@@ -44,6 +46,51 @@ void WriteElement(Output& out, std::string_view indent, std::string_view name, s
   out << "</" << name << ">\n";
 }
 
+// A placeholder of a text as the export marks it: where it is, how long,
+// and the id of its <ph>.
+struct MarkedPlaceholder {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+  std::size_t id = 0;
+};
+
+// The printf placeholders of `text` in order, as the placeholder finder
+// reads them. Each begins at a "%" that is no half of a "%%" and ends
+// before the next "%", so the text is cut at each such "%" and every piece
+// asked alone: a number that a text takes twice ("%1$s ... %1$s") is found
+// each time, and the cost stays linear.
+std::vector<MarkedPlaceholder> PlaceholdersIn(std::string_view text) {
+  std::vector<MarkedPlaceholder> found;
+  std::size_t percent = text.find('%');
+  while (percent != std::string_view::npos) {
+    const std::size_t run_end = text.find_first_not_of('%', percent);
+    if (run_end == std::string_view::npos) break;
+    const std::size_t next = text.find('%', run_end);
+    if ((run_end - percent) % 2 == 1) {  // the run's last "%" begins something
+      const std::size_t start = run_end - 1;
+      const std::string_view piece = text.substr(start, next == std::string_view::npos ? next : next - start);
+      const PlaceholderValues values = ValuesOf(piece);
+      if (!values.values.empty()) found.push_back({start, values.values.front().placeholder.spelling.size(), 0});
+    }
+    percent = next;
+  }
+  return found;
+}
+
+// `text` as element content, each placeholder as <ph id="N">, its text
+// inside, so that a CAT tool shows it as a tag that its checks keep.
+void WriteMarkedText(Output& out, std::string_view text, const std::vector<MarkedPlaceholder>& placeholders) {
+  std::size_t done = 0;
+  for (const MarkedPlaceholder& placeholder : placeholders) {
+    WriteXmlText(out, text.substr(done, placeholder.offset - done), false);
+    out << "<ph id=\"" << std::to_string(placeholder.id) << "\">";
+    WriteXmlText(out, text.substr(placeholder.offset, placeholder.size), false);
+    out << "</ph>";
+    done = placeholder.offset + placeholder.size;
+  }
+  WriteXmlText(out, text.substr(done), false);
+}
+
 }  // namespace
 
 std::optional<std::size_t> FirstXmlForbidden(std::string_view utf8) noexcept {
@@ -75,11 +122,37 @@ void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
   WriteAttribute(out, "id", unit.context);
   WriteAttribute(out, "resname", unit.context);
   if (unit.obsolete) out << " translate=\"no\"";
+  // A translation that needs no review is approved: translate-toolkit
+  // (xliff2po) and the CAT tools that look at it take it as final, not as a
+  // draft.
+  if (unit.target && !unit.previous && !unit.obsolete) out << " approved=\"yes\"";
   out << " xml:space=\"preserve\">\n";
-  WriteElement(out, "        ", "source", "", unit.source);
+  // The source's placeholders are numbered in order; one of the target's
+  // has the id of the first of the source's with the same text that no
+  // other has taken, or a number of its own after them.
+  std::vector<MarkedPlaceholder> source = PlaceholdersIn(unit.source);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i].id = i + 1;
+  out << "        <source>";
+  WriteMarkedText(out, unit.source, source);
+  out << "</source>\n";
   if (unit.target) {
     const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
-    WriteElement(out, "        ", "target", state, *unit.target);
+    std::vector<MarkedPlaceholder> target = PlaceholdersIn(*unit.target);
+    std::vector<bool> taken(source.size(), false);
+    std::size_t next_id = source.size() + 1;
+    for (MarkedPlaceholder& placeholder : target) {
+      const std::string_view spelling = std::string_view(*unit.target).substr(placeholder.offset, placeholder.size);
+      for (std::size_t i = 0; i < source.size() && placeholder.id == 0; ++i) {
+        if (!taken[i] && std::string_view(unit.source).substr(source[i].offset, source[i].size) == spelling) {
+          taken[i] = true;
+          placeholder.id = source[i].id;
+        }
+      }
+      if (placeholder.id == 0) placeholder.id = next_id++;
+    }
+    out << "        <target" << state << '>';
+    WriteMarkedText(out, *unit.target, target);
+    out << "</target>\n";
   }
   for (const std::string& note : unit.notes) WriteElement(out, "        ", "note", " from=\"developer\"", note);
   if (unit.obsolete) {
