@@ -87,6 +87,8 @@ struct ImportUnit {
   std::optional<std::string> context;
   std::string text;
   bool translated = false;
+  std::uint64_t base_line = 0;  // XLIFF from po2xliff: the line of BASE it names
+  std::string source;           // with base_line: the text it was made from
   std::uint64_t line = 0;       // of the unit
   std::uint64_t text_line = 0;  // of its translation
 };
@@ -135,6 +137,10 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
       imported.translated =
           state == XliffTargetState::kTranslated || (state == XliffTargetState::kNeedsReview && take_fuzzy);
       if (unit.target) imported.text = std::move(*unit.target);
+      if (unit.base_line != 0 && !(imported.context && ParseContext(*imported.context))) {
+        imported.base_line = unit.base_line;
+        imported.source = std::move(unit.source);
+      }
       units.push_back(std::move(imported));
     });
   } else {
@@ -154,6 +160,23 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
     return std::nullopt;
   }
   return units;
+}
+
+// A unit that po2xliff made from the PO export has lost its msgctxt, and
+// keeps only the "#: base.txt:12" where the export found its entry: it is
+// that entry's unit when its source is still the entry's text there.
+void ContextsFromLines(const ResourceFile& base, const ResourceEncoding& encoding, std::vector<ImportUnit>& units) {
+  for (ImportUnit& unit : units) {
+    if (unit.base_line == 0) continue;
+    const auto entry = std::lower_bound(
+        base.entries.begin(), base.entries.end(), unit.base_line,
+        [&](const ResourceEntry& known, std::uint64_t line) { return base.LineNumberOf(known) < line; });
+    if (entry == base.entries.end() || base.LineNumberOf(*entry) != unit.base_line ||
+        encoding.ToUtf8(base.TextOf(*entry)) != unit.source) {
+      continue;
+    }
+    unit.context = ContextOf(encoding.ToUtf8(base.SectionOf(*entry)), entry->id);
+  }
 }
 
 // The base's translated texts, each in the file's encoding, and the keys
@@ -311,8 +334,9 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   if (!LoadInEncoding(context, base_source, *encoding, base.get(), plan)) return kExitFailure;
 
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
-  const auto units = ReadUnits(context, unit_source, base_source.name(), take_fuzzy);
+  auto units = ReadUnits(context, unit_source, base_source.name(), take_fuzzy);
   if (!units) return kExitFailure;
+  ContextsFromLines(*base, *encoding, *units);
   const auto translations = MatchUnits(context, unit_source.name(), base_source, *base, *encoding, *units, omit);
   if (!translations) return kExitFailure;
 

@@ -229,6 +229,17 @@ class XliffReader final : public XmlHandler {
       return Fail(line, column,
                   "the target of " + unit_.context + " holds an unknown element <" + std::string(name.local) + ">");
     }
+    if (in_source_ || in_reference_ != 0) {  // inline elements of the source: their text is taken
+      if (in_reference_ != 0) ++in_reference_;
+      if (in_reference_ != 0 && xliff && name.local == "context") {
+        const std::string_view* type = Attribute(attributes, "context-type");
+        reference_field_ = type == nullptr         ? nullptr
+                           : *type == "sourcefile" ? &reference_file_
+                           : *type == "linenumber" ? &reference_line_
+                                                   : nullptr;
+      }
+      return true;
+    }
     if (!xliff) return true;
     if (name.local == "file" && !unit_open_) return File(attributes, line, column);
     if (name.local == "trans-unit") {
@@ -244,11 +255,27 @@ class XliffReader final : public XmlHandler {
       const std::string_view* translate = Attribute(attributes, "translate");
       unit_.obsolete = translate != nullptr && *translate == "no";
       if (const std::string_view* approved = Attribute(attributes, "approved")) unit_.approved = *approved;
+      const std::string_view* restype = Attribute(attributes, "restype");
+      unit_.header = restype != nullptr && *restype == "x-gettext-domain-header";
       return true;
     }
     if (!unit_open_) return true;
     if (name.local == "alt-trans") {
       alt_trans_ = 1;
+      return true;
+    }
+    if (name.local == "source" && depth_ == unit_depth_ + 1) {
+      in_source_ = true;
+      source_depth_ = depth_;
+      return true;
+    }
+    if (name.local == "context-group" && depth_ == unit_depth_ + 1) {
+      const std::string_view* group = Attribute(attributes, "name");
+      if (group != nullptr && *group == "po-reference") {
+        in_reference_ = 1;
+        reference_file_.clear();
+        reference_line_.clear();
+      }
       return true;
     }
     if (name.local == "target" && depth_ == unit_depth_ + 1) {
@@ -267,9 +294,16 @@ class XliffReader final : public XmlHandler {
       --alt_trans_;
     } else if (in_target_ && depth_ == target_depth_) {
       in_target_ = false;
+    } else if (in_source_ && depth_ == source_depth_) {
+      in_source_ = false;
+    } else if (in_reference_ != 0) {
+      reference_field_ = nullptr;
+      if (--in_reference_ == 0) Reference();
     } else if (unit_open_ && depth_ == unit_depth_) {
       unit_open_ = false;
-      if (base_.empty() || files_.empty() || file_names_base_) {
+      if (unit_.header) {
+        // po2xliff's copy of the PO header: no unit of the base.
+      } else if (base_.empty() || files_.empty() || file_names_base_) {
         take_(std::move(unit_));
       } else if (files_.size() == 1) {
         held_.push_back(std::move(unit_));  // given if this <file> is the only one
@@ -280,7 +314,10 @@ class XliffReader final : public XmlHandler {
   }
 
   bool OnText(std::string_view utf8) override {
-    if (in_target_ && alt_trans_ == 0) unit_.target->append(utf8);
+    if (alt_trans_ != 0) return true;
+    if (in_target_) unit_.target->append(utf8);
+    if (in_source_) unit_.source.append(utf8);
+    if (reference_field_ != nullptr) reference_field_->append(utf8);
     return true;
   }
 
@@ -342,6 +379,20 @@ class XliffReader final : public XmlHandler {
     return true;
   }
 
+  // A po-reference context group read whole (po2xliff's "#: base.txt:12"):
+  // the unit's line in the base, if it names the base and a line, and it
+  // is the unit's first.
+  void Reference() {
+    if (unit_.base_line != 0 || reference_line_.empty() || reference_line_.size() > 9) return;
+    if (!base_.empty() && !NamesBase(reference_file_, base_)) return;
+    std::uint64_t number = 0;
+    for (const char c : reference_line_) {
+      if (c < '0' || c > '9') return;
+      number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    unit_.base_line = number;
+  }
+
   // The root must be XLIFF 1.1's or 1.2's <xliff>, or one in no namespace
   // with a version 1.x; anything else is named for what it is.
   bool Root(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
@@ -387,6 +438,12 @@ class XliffReader final : public XmlHandler {
   XliffUnit unit_;
   bool unit_open_ = false;
   bool in_target_ = false;
+  bool in_source_ = false;
+  std::size_t source_depth_ = 0;
+  std::size_t in_reference_ = 0;  // the depth inside a po-reference context group, 1 at the group
+  std::string reference_file_;
+  std::string reference_line_;
+  std::string* reference_field_ = nullptr;  // which of the two a <context> open fills
   std::size_t depth_ = 0;
   std::size_t unit_depth_ = 0;
   std::size_t target_depth_ = 0;

@@ -47,6 +47,12 @@ std::unique_ptr<TranslationWriter> MakeXliffWriter(Output& out);
 
 struct XliffUnit {
   std::string context;  // resname, else id
+  std::string source;   // the text of <source>, inline elements' text taken
+  // The line of the base that a po-reference context group names (as
+  // translate-toolkit's po2xliff keeps a PO's "#: base.txt:12", the
+  // msgctxt dropped), or 0.
+  std::uint64_t base_line = 0;
+  bool header = false;  // po2xliff's copy of a PO header (restype x-gettext-domain-header): never given
   std::optional<std::string> target;
   std::string state;              // the target's state attribute
   std::string approved;           // the unit's approved attribute: "yes", "no" or ""
