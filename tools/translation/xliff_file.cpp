@@ -1,6 +1,7 @@
 #include "translation/xliff_file.h"
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "translation/placeholders.h"
@@ -44,6 +45,15 @@ void WriteElement(Output& out, std::string_view indent, std::string_view name, s
   out << indent << '<' << name << attributes << '>';
   WriteXmlText(out, text, false);
   out << "</" << name << ">\n";
+}
+
+// The parts one after another. Built by appending: g++ 12 warns falsely of
+// an overlapping copy in "x" + std::string&& where it inlines it (-Werror
+// on the Windows build).
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
 }
 
 // A placeholder of a text as the export marks it: where it is, how long,
@@ -332,17 +342,17 @@ class XliffReader final : public XmlHandler {
       std::string names;
       constexpr std::size_t kNamed = 5;
       for (std::size_t i = 0; i < files_.size() && i < kNamed; ++i) {
-        names += (i == 0                   ? ""
-                  : i + 1 == files_.size() ? " and "
-                                           : ", ") +
-                 std::string("'") + files_[i].original + "' (line " + std::to_string(files_[i].line) + ")";
+        names += Joined({i == 0                   ? ""
+                         : i + 1 == files_.size() ? " and "
+                                                  : ", ",
+                         "'", files_[i].original, "' (line ", std::to_string(files_[i].line), ")"});
       }
-      if (files_.size() > kNamed) names += " and " + std::to_string(files_.size() - kNamed) + " more";
+      if (files_.size() > kNamed) names += Joined({" and ", std::to_string(files_.size() - kNamed), " more"});
       return Fail(files_.front().line, files_.front().column,
-                  "the document has " + std::to_string(files_.size()) + " <file> elements, for " + names +
-                      ", and none is for '" + std::string(base_) +
-                      "' (its original attribute names another file); import each with its own base, or keep "
-                      "only the <file> of this one");
+                  Joined({"the document has ", std::to_string(files_.size()), " <file> elements, for ", names,
+                          ", and none is for '", base_,
+                          "' (its original attribute names another file); import each with its own base, or keep "
+                          "only the <file> of this one"}));
     }
     return true;
   }
@@ -372,8 +382,8 @@ class XliffReader final : public XmlHandler {
     if (!file_names_base_) return true;
     if (chosen_) {
       return Fail(line, column,
-                  "a second <file> element for '" + std::string(base_) + "' (the first is on line " +
-                      std::to_string(files_[*chosen_].line) + "); only one can be imported");
+                  Joined({"a second <file> element for '", base_, "' (the first is on line ",
+                          std::to_string(files_[*chosen_].line), "); only one can be imported"}));
     }
     chosen_ = files_.size() - 1;
     return true;
@@ -398,22 +408,21 @@ class XliffReader final : public XmlHandler {
   bool Root(const XmlName& name, const std::vector<XmlAttribute>& attributes, std::uint64_t line,
             std::uint64_t column) {
     const std::string_view* version = Attribute(attributes, "version");
-    const std::string root = "<" + std::string(name.local) + ">";
+    const std::string root = Joined({"<", name.local, ">"});
     if (name.space.starts_with(kXliffNamespacePrefix) && name.space != kXliffNamespace &&
         name.space != kXliff11Namespace) {
       return Fail(line, column,
-                  "XLIFF " + std::string(name.space.substr(kXliffNamespacePrefix.size())) +
-                      " is not read (its root is " + root + " in the namespace '" + std::string(name.space) +
-                      "'); export and import XLIFF 1.2");
+                  Joined({"XLIFF ", name.space.substr(kXliffNamespacePrefix.size()), " is not read (its root is ", root,
+                          " in the namespace '", name.space, "'); export and import XLIFF 1.2"}));
     }
-    if (name.local != "xliff") return Fail(line, column, "not an XLIFF document: its root is " + root);
+    if (name.local != "xliff") return Fail(line, column, Joined({"not an XLIFF document: its root is ", root}));
     if (!name.space.empty() && name.space != kXliffNamespace && name.space != kXliff11Namespace) {
       return Fail(line, column,
-                  "not an XLIFF document: its root <xliff> is in the namespace '" + std::string(name.space) +
-                      "', not XLIFF 1.2's '" + std::string(kXliffNamespace) + "' (nor 1.1's)");
+                  Joined({"not an XLIFF document: its root <xliff> is in the namespace '", name.space,
+                          "', not XLIFF 1.2's '", kXliffNamespace, "' (nor 1.1's)"}));
     }
     if (version != nullptr && version->substr(0, 2) != "1.") {
-      return Fail(line, column, "XLIFF version " + std::string(*version) + " is not read; export and import XLIFF 1.2");
+      return Fail(line, column, Joined({"XLIFF version ", *version, " is not read; export and import XLIFF 1.2"}));
     }
     return true;
   }
