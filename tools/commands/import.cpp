@@ -37,7 +37,8 @@ constexpr std::array<Option, 4> kOptions{{
      .value = "OUT",
      .help = "write to OUT (through a temporary file renamed over it) instead of standard output."},
     {.name = "fuzzy",
-     .help = "take fuzzy translations (XLIFF: needs-review-*) too; without it they count as untranslated."},
+     .help = "take fuzzy translations (XLIFF: a target whose state is not final, or approved=\"no\") too; without it "
+             "they count as untranslated."},
     {.name = "untranslated",
      .value = "base|omit",
      .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
@@ -68,9 +69,11 @@ const Command kImportCommand{
         "are matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units "
         "that match no entry of BASE are reported on standard error with their line, and not written. PO is read as "
         "gettext reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, "
-        "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
-        "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
-        "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
+        "any charset the system converts; plural forms are refused. XLIFF 1.2 (and 1.1) is read with a real XML "
+        "parser: namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
+        "alt-trans is ignored; x, bx and ex carry no text and are refused; of several <file> elements, only the "
+        "one whose original names BASE; a unit without a resname (po2xliff's) by the line of BASE its "
+        "po-reference names. A translation with a line break, a CR or "
         "a NUL is refused at FILE:LINE.",
     .exit_status =
         "0, 1 when a unit matched no entry of BASE (the file is still written), 2 on a refusal: a file "

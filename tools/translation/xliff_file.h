@@ -3,19 +3,24 @@
 // Written: one <file> (original = the base, datatype plaintext, the source
 // language, and the target language when it is known), one <trans-unit>
 // per unit, named by resname (and id) "[Menu]1", with the base's text as
-// <source>, the translation's as <target> (state "translated", or
-// "needs-review-translation" when the base's text changed since), and the
-// base's notes as <note>. An untranslated unit has no <target>. Units that
-// only the translation has come last, with translate="no". XML 1.0 cannot
-// carry most control characters at all, not even as references: the export
-// refuses a text that holds one (FirstXmlForbidden).
+// <source>, the translation's as <target> (state "translated" on a unit
+// approved="yes", or "needs-review-translation" when the base's text
+// changed since), and the base's notes as <note>. Each printf placeholder
+// is a <ph> with its text inside, numbered in the source's order; one of
+// the target's has the id of the source's with the same text. An
+// untranslated unit has no <target>. Units that only the translation has
+// come last, with translate="no". XML 1.0 cannot carry most control
+// characters at all, not even as references: the export refuses a text
+// that holds one (FirstXmlForbidden).
 //
-// Read with the tool's XML reader (translation/xml_reader.h): namespaces and
-// prefixes, <seg-source> and <mrk mtype="seg"> segments, inline <g>, <mrk>
-// and the native-code elements <ph>, <bpt>, <ept>, <it> (their text is
-// taken), <alt-trans> (ignored), groups, and every encoding the reader
-// reads. Inline elements that carry no text (<x/>, <bx/>, <ex/>) stand for
-// something the tool cannot know, and are refused.
+// Read with the tool's XML reader (translation/xml_reader.h): XLIFF 1.2's
+// and 1.1's namespaces (or none) and any prefix, <seg-source> and <mrk
+// mtype="seg"> segments, inline <g>, <mrk> and the native-code elements
+// <ph>, <bpt>, <ept>, <it> (their text is taken), <alt-trans> (ignored),
+// groups, and every encoding the reader reads. Inline elements that carry
+// no text (<x/>, <bx/>, <ex/>) stand for something the tool cannot know,
+// and are refused. Of translate-toolkit's po2xliff, the line of the base
+// that a unit's po-reference names, and its PO header unit, skipped.
 #pragma once
 
 #include <cstddef>
