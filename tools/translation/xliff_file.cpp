@@ -1,7 +1,9 @@
 #include "translation/xliff_file.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include "translation/placeholders.h"
@@ -148,17 +150,20 @@ void WriteXliffUnit(Output& out, const TranslationUnit& unit) {
   if (unit.target) {
     const std::string_view state = unit.previous ? " state=\"needs-review-translation\"" : " state=\"translated\"";
     std::vector<MarkedPlaceholder> target = PlaceholdersIn(*unit.target);
-    std::vector<bool> taken(source.size(), false);
+    // The source's ids by text, in order, and how many of each text the
+    // target has taken: no rescan, however many placeholders.
+    std::vector<std::pair<std::string_view, std::size_t>> by_text;
+    by_text.reserve(source.size());
+    for (const MarkedPlaceholder& placeholder : source)
+      by_text.emplace_back(std::string_view(unit.source).substr(placeholder.offset, placeholder.size), placeholder.id);
+    std::sort(by_text.begin(), by_text.end());
+    std::map<std::string_view, std::size_t> taken;
     std::size_t next_id = source.size() + 1;
     for (MarkedPlaceholder& placeholder : target) {
-      const std::string_view spelling = std::string_view(*unit.target).substr(placeholder.offset, placeholder.size);
-      for (std::size_t i = 0; i < source.size() && placeholder.id == 0; ++i) {
-        if (!taken[i] && std::string_view(unit.source).substr(source[i].offset, source[i].size) == spelling) {
-          taken[i] = true;
-          placeholder.id = source[i].id;
-        }
-      }
-      if (placeholder.id == 0) placeholder.id = next_id++;
+      const std::string_view text = std::string_view(*unit.target).substr(placeholder.offset, placeholder.size);
+      const auto first = std::lower_bound(by_text.begin(), by_text.end(), std::make_pair(text, std::size_t{0}));
+      const std::size_t index = static_cast<std::size_t>(first - by_text.begin()) + taken[text]++;
+      placeholder.id = index < by_text.size() && by_text[index].first == text ? by_text[index].second : next_id++;
     }
     out << "        <target" << state << '>';
     WriteMarkedText(out, *unit.target, target);
