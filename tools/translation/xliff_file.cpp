@@ -352,12 +352,13 @@ class XliffReader final : public XmlHandler {
                                                   : ", ",
                          "'", files_[i].original, "' (line ", std::to_string(files_[i].line), ")"});
       }
+      constexpr std::string_view kElsewhere =
+          "' (its original attribute names another file); import each with its own base, or keep only the <file> "
+          "of this one";
       if (files_.size() > kNamed) names += Joined({" and ", std::to_string(files_.size() - kNamed), " more"});
       return Fail(files_.front().line, files_.front().column,
                   Joined({"the document has ", std::to_string(files_.size()), " <file> elements, for ", names,
-                          ", and none is for '", base_,
-                          "' (its original attribute names another file); import each with its own base, or keep "
-                          "only the <file> of this one"}));
+                          ", and none is for '", base_, kElsewhere}));
     }
     return true;
   }
