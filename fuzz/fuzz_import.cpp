@@ -40,12 +40,12 @@ std::optional<std::vector<Unit>> UnitsOf(std::string_view file, bool xliff) {
   std::vector<Unit> units;
   if (xliff) {
     std::vector<talvane_cli::XliffUnit> read;
-    if (talvane_cli::ReadXliff(file, &read)) return std::nullopt;
+    if (talvane_cli::ReadXliff(file, &read, "base.txt")) return std::nullopt;
     for (talvane_cli::XliffUnit& unit : read) {
       if (unit.obsolete) continue;
       const talvane_cli::XliffTargetState state = talvane_cli::TargetStateOf(unit);
-      const bool has_text =
-          unit.target && !unit.target->empty() && state != talvane_cli::XliffTargetState::kUntranslated;
+      // An empty target in a final state is an empty translation.
+      const bool has_text = unit.target && state != talvane_cli::XliffTargetState::kUntranslated;
       std::optional<std::string> context;
       if (!unit.context.empty()) context = unit.context;
       units.push_back(Unit{context, unit.target.value_or(""), unit.source, has_text,

@@ -165,19 +165,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Other texts, and F as they should make it.
   std::vector<std::string> texts;
   std::string expected;
+  // XLIFF's empty final target is an empty translation, where PO's empty
+  // msgstr is none.
+  std::string expected_xliff;
   std::size_t copied = 0;
   std::string_view seeds = pieces.files[1];
   for (const talvane_cli::ResourceEntry& entry : base->entries) {
     const std::size_t line_end = seeds.find('\n');
     texts.push_back(TextFrom(seeds.substr(0, line_end), encoding));
     seeds = line_end == std::string_view::npos ? std::string_view() : seeds.substr(line_end + 1);
-    if (texts.back().empty()) continue;  // untranslated: F's text stays
     const talvane_cli::EntryLine& line = base->LineOf(entry);
-    expected.append(file.substr(copied, line.text_begin - copied));
-    Require(!encoding.Encode(texts.back(), &expected), "a text the encoding was found to hold");
+    expected_xliff.append(file.substr(copied, line.text_begin - copied));
+    if (texts.back().empty()) {  // untranslated in PO: F's text stays
+      expected.append(file.substr(copied, line.end - copied));
+    } else {
+      expected.append(file.substr(copied, line.text_begin - copied));
+      Require(!encoding.Encode(texts.back(), &expected), "a text the encoding was found to hold");
+      Require(!encoding.Encode(texts.back(), &expected_xliff), "a text the encoding was found to hold");
+    }
     copied = line.end;
   }
   expected.append(file.substr(copied));
+  expected_xliff.append(file.substr(copied));
 
   std::vector<std::string> po_texts;
   for (const std::string& text : texts) po_texts.push_back(PoEscaped(text));
@@ -204,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string translated =
         Replaced(marked_xliff.out, "<target state=\"translated\">", "</target>", 0, xml_texts);
     const talvane_fuzz::ToolRun from_xliff = import("fr.xlf", translated);
-    Require(from_xliff.status != 2 && from_xliff.out == expected,
+    Require(from_xliff.status != 2 && from_xliff.out == expected_xliff,
             "an XLIFF with other texts did not import as those texts");
   }
   return 0;

@@ -21,12 +21,14 @@ using talvane_fuzz::Require;
 
 enum class Standing { kUntranslated, kFuzzy, kTranslated };
 
-// As the import reads a unit's target and its state.
+// As the import reads a unit's target, its state and approved.
 Standing StandingOf(const XliffUnit& unit) {
-  if (!unit.target || unit.target->empty() || unit.state == "new" || unit.state == "needs-translation") {
-    return Standing::kUntranslated;
+  switch (talvane_cli::TargetStateOf(unit)) {
+    case talvane_cli::XliffTargetState::kUntranslated: return Standing::kUntranslated;
+    case talvane_cli::XliffTargetState::kNeedsReview: return Standing::kFuzzy;
+    case talvane_cli::XliffTargetState::kTranslated: return Standing::kTranslated;
   }
-  return unit.state.substr(0, 12) == "needs-review" ? Standing::kFuzzy : Standing::kTranslated;
+  return Standing::kUntranslated;
 }
 
 bool SameUnit(const XliffUnit& a, const XliffUnit& b) {

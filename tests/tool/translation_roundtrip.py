@@ -4,7 +4,7 @@
     /usr/bin/python3 translation_roundtrip.py TALVANE [--seed N] [--files N]
 
 Needs GNU gettext (msgfmt, msgmerge), polib and translate-toolkit
-(xliff2po), as Debian packages them: run it with Debian's interpreter,
+(xliff2po, po2xliff), as Debian packages them: run it with Debian's interpreter,
 which sees python3-polib. Each check names what failed and exits 1.
 
 What it shows, on random resource files in every line shape the library
@@ -22,7 +22,11 @@ before the first header, a byte-order mark, remarks with "=", ids such as
     end, "=", non-ASCII), merged by msgmerge into a new template, come
     back: the library loads exactly the edited texts (talvane dump);
   - xliff2po turns each XLIFF export into the same pairs as the PO export,
-    and an XLIFF edited with ElementTree imports as expected;
+    an XLIFF edited with ElementTree imports as expected, and po2xliff's
+    XLIFF of a PO imports as the PO does;
+  - placeholders are <ph> elements that a CAT tool's target keeps, the
+    translations are not fuzzy to xliff2po, and the guide's routes through
+    po2xliff and from a CAT tool's XLIFF to a PO work;
   - the same for a CP1252 file, with --encoding CP1252;
   - a PO that msgconv turns into CP932, Big5 or GBK imports as in UTF-8;
   - every refusal exits 2, names the right line, and writes nothing
@@ -73,6 +77,13 @@ class Tool:
             raise SystemExit("talvane %s exited with %d: %s" % (" ".join(args), result.returncode,
                                                                  result.stderr.decode(errors="replace")))
         return result.stdout
+
+    def dump_of(self, *args):
+        """The table of what `talvane ARGS` writes to standard output."""
+        name = "dump-of.txt"
+        with open(os.path.join(self.work, name), "wb") as f:
+            f.write(self.ok(*args))
+        return self.dump(name)
 
     def dump(self, name, encoding="utf-8"):
         """The table as (section, id, text) in file order, texts decoded.
@@ -217,6 +228,16 @@ def check_file(tool, rng, index, encoding=None):
     if got != expected:
         fail("%s: after polib and msgmerge, the library loads %r, expected %r" % (what, got, expected))
 
+    # po2xliff drops the msgctxt and keeps the "#:" lines: its XLIFF 1.1
+    # imports as the PO it was made from.
+    via_po2xliff = "po2xliff%d.xlf" % index
+    result = run(["po2xliff", "--progress=none", merged, via_po2xliff], cwd=tool.work)
+    if result.returncode != 0:
+        fail("%s: po2xliff failed: %s" % (what, result.stderr.decode(errors="replace")))
+    elif (os.path.exists(os.path.join(tool.work, via_po2xliff))  # none: nothing to write
+          and tool.ok("import", base, via_po2xliff, *enc) != open(os.path.join(tool.work, out), "rb").read()):
+        fail("%s: po2xliff's XLIFF does not import as the PO it was made from" % what)
+
     # XLIFF: xliff2po gives the same pairs as the PO export.
     xlf = "fr%d.xlf" % index
     tool.ok("export", base, out, "-o", xlf, *enc)
@@ -244,11 +265,14 @@ def check_file(tool, rng, index, encoding=None):
     tree = ET.parse(os.path.join(tool.work, xlf))
     want = {}
     for unit in tree.iter("{%s}trans-unit" % XLIFF_NS):
-        source = unit.find("{%s}source" % XLIFF_NS).text or ""
+        # The source's placeholders are <ph> elements, their text inside.
+        source = "".join(unit.find("{%s}source" % XLIFF_NS).itertext())
         target = unit.find("{%s}target" % XLIFF_NS)
         if target is None:
             target = ET.Element("{%s}target" % XLIFF_NS)
             unit.insert(1, target)
+        for child in list(target):
+            target.remove(child)
         target.text = "<%s> & \"x\"" % source
         target.set("state", "translated")
         want[unit.get("resname")] = target.text
@@ -260,6 +284,75 @@ def check_file(tool, rng, index, encoding=None):
     got = tool.dump(out_x, py_encoding)
     if got != expected:
         fail("%s: after ElementTree, the library loads %r, expected %r" % (what, got, expected))
+
+
+def check_cat_tools(tool):
+    """XLIFF as a CAT tool sees it: each placeholder a <ph> with its text
+    inside, which a target that keeps the tags brings back; the states a
+    CAT tool writes; translate-toolkit's converters both ways."""
+    files = {"cat.txt": "[Menu]\n1=Open %s\n2=Save %1$s as %2$d, 100%%\n3=Close\n[Other]\n1=Open %s\n",
+             "cat-fr.txt": "[Menu]\n1=Ouvrir %s\n2=%2$d fois %1$s, 100%%\n3=\n"}
+    for name, text in files.items():
+        with open(os.path.join(tool.work, name), "w") as f:
+            f.write(text)
+    tool.ok("export", "cat.txt", "cat-fr.txt", "-o", "cat.xlf")
+    tree = ET.parse(os.path.join(tool.work, "cat.xlf"))
+    units = {u.get("resname"): u for u in tree.iter("{%s}trans-unit" % XLIFF_NS)}
+    ph = lambda element: [(p.get("id"), p.text) for p in element.iter("{%s}ph" % XLIFF_NS)]
+    source = units["[Menu]2"].find("{%s}source" % XLIFF_NS)
+    target = units["[Menu]2"].find("{%s}target" % XLIFF_NS)
+    if ph(source) != [("1", "%1$s"), ("2", "%2$d")] or ph(target) != [("2", "%2$d"), ("1", "%1$s")]:
+        fail("the placeholders of [Menu]2 are not <ph> elements with their ids: %r, %r" % (ph(source), ph(target)))
+    if "".join(source.itertext()) != "Save %1$s as %2$d, 100%%":
+        fail("the source of [Menu]2 does not read as its text: %r" % "".join(source.itertext()))
+    # Exported and imported unchanged: the translation, byte for byte; the
+    # empty translation of [Menu]3 too.
+    if tool.ok("import", "cat.txt", "cat.xlf") != files["cat-fr.txt"].encode() + b"[Other]\n1=Open %s\n":
+        fail("the XLIFF export with <ph> does not import as the translation it was made from")
+    # A CAT tool's target: the source's tags moved into the new text.
+    ET.register_namespace("", XLIFF_NS)
+    unit = units["[Other]1"]
+    new = ET.Element("{%s}target" % XLIFF_NS, state="translated")
+    new.text = "Ouvrir "
+    new.append(ET.fromstring('<ph xmlns="%s" id="1">%%s</ph>' % XLIFF_NS))
+    new[0].tail = " ici"
+    unit.insert(1, new)
+    tree.write(os.path.join(tool.work, "cat-edited.xlf"), encoding="UTF-8", xml_declaration=True)
+    if tool.dump_of("import", "cat.txt", "cat-edited.xlf")[-1] != ("Other", 1, "Ouvrir %s ici"):
+        fail("a target holding the source's <ph> does not import as its text")
+
+    # xliff2po: the translations are not fuzzy (approved="yes").
+    result = run(["xliff2po", "--progress=none", "cat.xlf", "cat-x.po"], cwd=tool.work)
+    if result.returncode != 0:
+        fail("xliff2po failed: %s" % result.stderr.decode(errors="replace"))
+    else:
+        fuzzy = [e.msgid for e in polib.pofile(os.path.join(tool.work, "cat-x.po")) if "fuzzy" in e.flags]
+        if fuzzy:
+            fail("xliff2po marks translated units of the export fuzzy: %r" % fuzzy)
+    # The route from a CAT tool's XLIFF to a PO: import it, export the PO.
+    tool.ok("import", "cat.txt", "cat-edited.xlf", "-o", "cat-edited.txt")
+    tool.ok("export", "cat.txt", "cat-edited.txt", "-o", "cat-edited.po")
+    got = {e.msgctxt: e.msgstr for e in polib.pofile(os.path.join(tool.work, "cat-edited.po"))}
+    if got.get("[Other]1") != "Ouvrir %s ici" or got.get("[Menu]2") != "%2$d fois %1$s, 100%%":
+        fail("import then export does not give the CAT tool's XLIFF as a PO: %r" % got)
+
+    # po2xliff: a fuzzy unit becomes needs-translation, which is no
+    # translation, even with --fuzzy; the others import by their "#:" line,
+    # the two "Open %s" each in its own section.
+    tool.ok("export", "cat.txt", "cat-fr.txt", "-o", "cat.po")
+    po = polib.pofile(os.path.join(tool.work, "cat.po"))
+    po[0].flags.append("fuzzy")
+    po[3].msgstr = "Ouvrir %s autre"
+    po.save(os.path.join(tool.work, "cat-fuzzy.po"))
+    result = run(["po2xliff", "--progress=none", "cat-fuzzy.po", "cat-tt.xlf"], cwd=tool.work)
+    if result.returncode != 0:
+        fail("po2xliff failed: %s" % result.stderr.decode(errors="replace"))
+        return
+    want = [("Menu", 1, "Open %s"), ("Menu", 2, "%2$d fois %1$s, 100%%"), ("Menu", 3, "Close"),
+            ("Other", 1, "Ouvrir %s autre")]
+    got = tool.dump_of("import", "cat.txt", "cat-tt.xlf", "--fuzzy")
+    if got != want:
+        fail("po2xliff's XLIFF imports as %r, expected %r" % (got, want))
 
 
 def check_format_checked(tool):
@@ -469,7 +562,7 @@ def main():
     if polib is None:
         print("SKIP: polib is not installed (python3-polib; run this with /usr/bin/python3)")
         return 0
-    for program in ("msgfmt", "msgmerge", "xliff2po"):
+    for program in ("msgfmt", "msgmerge", "xliff2po", "po2xliff"):
         if shutil.which(program) is None:
             print("SKIP: %s is not installed (gettext, translate-toolkit)" % program)
             return 0
@@ -480,6 +573,7 @@ def main():
         work = os.path.abspath(args.keep) if args.keep else temporary
         tool = Tool(([args.runner] if args.runner else []) + [os.path.abspath(args.talvane)], work)
         check_format_checked(tool)
+        check_cat_tools(tool)
         check_previous(tool)
         check_new_template(tool)
         check_escapes(tool)

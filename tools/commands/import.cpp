@@ -46,8 +46,8 @@ constexpr std::array<Option, 6> kOptions{{
      .help = "write to OUT (through a temporary file renamed over it) instead of standard output ('-': standard "
              "output)."},
     {.name = "fuzzy",
-     .help = "take fuzzy translations (XLIFF: needs-review-*) and stale ones (translated from another text than "
-             "BASE's now) too; without it they count as untranslated."},
+     .help = "take fuzzy translations (XLIFF: a target whose state is not final, or approved=\"no\") and stale ones "
+             "(translated from another text than BASE's now) too; without it they count as untranslated."},
     {.name = "untranslated",
      .value = "base|omit",
      .help = "an untranslated unit (empty, or fuzzy without --fuzzy; XLIFF: no target, new or needs-translation) "
@@ -89,14 +89,16 @@ const Command kImportCommand{
         "are matched by their msgctxt (PO) or resname (XLIFF), such as [Menu]1; obsolete units are ignored; units "
         "that match no entry of BASE are reported on standard error with their line, and not written. PO is read as "
         "gettext reads it: continued strings, every escape, #~ obsolete units (ignored), CR LF, a byte-order mark, "
-        "any charset the system converts; plural forms are refused. XLIFF 1.2 is read with a real XML parser: "
-        "namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
-        "alt-trans is ignored; x, bx and ex carry no text and are refused. A translation with a line break, a CR or "
-        "a NUL is refused at FILE:LINE; every refusal of the file is told before the import gives up, and a file "
-        "without a unit is refused too. A unit whose msgid (XLIFF: source) is not BASE's text any more is stale: "
-        "named in a warning and taken as fuzzy. A translation whose printf placeholders differ from the base "
-        "text's (by compare's rules) is imported, with a warning at its line. On success a summary goes to standard "
-        "error: units imported, fuzzy left out, untranslated, stale, unmatched.",
+        "any charset the system converts; plural forms are refused. XLIFF 1.2 (and 1.1) is read with a real XML "
+        "parser: namespaces, segments (seg-source, mrk), inline g, mrk, ph, bpt, ept and it (their text is taken); "
+        "alt-trans is ignored; x, bx and ex carry no text and are refused; of several <file> elements, only the "
+        "one whose original names BASE; a unit without a resname (po2xliff's) by the line of BASE its "
+        "po-reference names. A translation with a line break, a CR or a NUL is refused at FILE:LINE; every refusal "
+        "of the file is told before the import gives up, and a file without a unit is refused too. A unit whose "
+        "msgid (XLIFF: source) is not BASE's text any more is stale: named in a warning and taken as fuzzy. A "
+        "translation whose printf placeholders differ from the base text's (by compare's rules) is imported, with a "
+        "warning at its line. On success a summary goes to standard error: units imported, fuzzy left out, "
+        "untranslated, stale, unmatched.",
     .exit_status =
         "0, 1 when a unit matched no entry of BASE, was stale or had placeholders that differ (the file is still "
         "written), 2 on a refusal: a file that could not be loaded, a malformed PO or XLIFF file or one without a "
@@ -115,6 +117,7 @@ struct ImportUnit {
   std::string source;           // the base text it was translated from (msgid, <source>)
   bool has_text = false;        // a translation, fuzzy or not (PO: msgstr not empty; XLIFF: a target not "new")
   bool review = false;          // fuzzy (XLIFF: needs-review-*)
+  std::uint64_t base_line = 0;  // XLIFF from po2xliff: the line of BASE it names
   std::uint64_t line = 0;       // of the unit
   std::uint64_t text_line = 0;  // of its translation
 };
@@ -141,9 +144,10 @@ std::string_view Describe(char c) {
 //
 // *any is whether the file has a unit at all, obsolete ones counted.
 // *language is the language it says it is for (PO: the header's Language;
-// XLIFF: target-language), or "".
-std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, bool* any,
-                                                 std::string* language) {
+// XLIFF: target-language), or "". Of an XLIFF's several <file> elements,
+// the one whose original names base_name is read.
+std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& source, std::string_view base_name,
+                                                 bool* any, std::string* language) {
   talvane::ByteBuffer bytes;
   if (const auto status = source.Read(&bytes); status != talvane::LoadStatus::kOk) {
     ReportLoadFailure(context, source.argument(), status);
@@ -157,7 +161,7 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
   std::vector<ImportUnit> units;
   std::optional<TranslationFileError> error;
   if (xliff) {
-    error = ReadXliff(document, [&](XliffUnit&& unit) {
+    error = ReadXliff(document, base_name, [&](XliffUnit&& unit) {
       if (!*any) *language = unit.target_language;
       *any = true;
       if (unit.obsolete) return;
@@ -166,9 +170,13 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
       imported.line = unit.line;
       imported.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       const XliffTargetState state = TargetStateOf(unit);
-      imported.has_text = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated;
+      // An empty target in a final state is an empty translation.
+      imported.has_text = unit.target && state != XliffTargetState::kUntranslated;
       imported.review = state == XliffTargetState::kNeedsReview;
       if (unit.target) imported.text = std::move(*unit.target);
+      if (unit.base_line != 0 && !(imported.context && ParseContext(*imported.context))) {
+        imported.base_line = unit.base_line;
+      }
       imported.source = std::move(unit.source);
       units.push_back(std::move(imported));
     });
@@ -197,6 +205,23 @@ std::optional<std::vector<ImportUnit>> ReadUnits(Context& context, FileSource& s
     return std::nullopt;
   }
   return units;
+}
+
+// A unit that po2xliff made from the PO export has lost its msgctxt, and
+// keeps only the "#: base.txt:12" where the export found its entry: it is
+// that entry's unit when its source is still the entry's text there.
+void ContextsFromLines(const ResourceFile& base, const ResourceEncoding& encoding, std::vector<ImportUnit>& units) {
+  for (ImportUnit& unit : units) {
+    if (unit.base_line == 0) continue;
+    const auto entry = std::lower_bound(
+        base.entries.begin(), base.entries.end(), unit.base_line,
+        [&](const ResourceEntry& known, std::uint64_t line) { return base.LineNumberOf(known) < line; });
+    if (entry == base.entries.end() || base.LineNumberOf(*entry) != unit.base_line ||
+        encoding.ToUtf8(base.TextOf(*entry)) != unit.source) {
+      continue;
+    }
+    unit.context = ContextOf(encoding.ToUtf8(base.SectionOf(*entry)), entry->id);
+  }
 }
 
 // The base's translated texts, each in the file's encoding, and the keys
@@ -493,7 +518,7 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
   FileSource unit_source(parsed.positionals[1], context.files, context.in);
   bool any_unit = false;
   std::string language;
-  const auto units = ReadUnits(context, unit_source, &any_unit, &language);
+  auto units = ReadUnits(context, unit_source, base_source.name(), &any_unit, &language);
   if (!units) return kExitFailure;
   // An empty file, or one with its header alone, is what a failed
   // conversion leaves: nothing to import is no success. (A base without
@@ -502,6 +527,7 @@ int RunImport(Context& context, const ParsedArgs& parsed) {
     return ReportFileError(context, unit_source.name(), 1, 0,
                            "no unit to import: the file is empty, or holds only a header");
   }
+  ContextsFromLines(*base, encoding, *units);
   auto translations =
       MatchUnits(context, unit_source.name(), base_source, *base, encoding, *units, omit, take_fuzzy, unheld);
   if (!translations) return kExitFailure;

@@ -112,8 +112,11 @@ struct StatusUnit {
   std::uint64_t text_line = 0;
 };
 
-// The units of a PO or XLIFF file, or nothing after its error reported.
-std::optional<std::vector<StatusUnit>> ReadUnits(Context& context, FileSource& source, UnitFormat format) {
+// The units of a PO or XLIFF file, or nothing after its error reported. Of
+// an XLIFF's several <file> elements, the one whose original names
+// base_name is read, as import reads it.
+std::optional<std::vector<StatusUnit>> ReadUnits(Context& context, FileSource& source, std::string_view base_name,
+                                                 UnitFormat format) {
   std::string document;
   {
     talvane::ByteBuffer bytes;
@@ -126,14 +129,15 @@ std::optional<std::vector<StatusUnit>> ReadUnits(Context& context, FileSource& s
   std::vector<StatusUnit> units;
   std::optional<TranslationFileError> error;
   if (format == UnitFormat::kXliff) {
-    error = ReadXliff(document, [&](XliffUnit&& unit) {
+    error = ReadXliff(document, base_name, [&](XliffUnit&& unit) {
       StatusUnit u;
       if (!unit.context.empty()) u.context = std::move(unit.context);
       u.line = unit.line;
       u.text_line = unit.target_line != 0 ? unit.target_line : unit.line;
       u.obsolete = unit.obsolete;
       const XliffTargetState state = TargetStateOf(unit);
-      u.has_text = unit.target && !unit.target->empty() && state != XliffTargetState::kUntranslated;
+      // An empty target in a final state is an empty translation.
+      u.has_text = unit.target && state != XliffTargetState::kUntranslated;
       u.fuzzy = state == XliffTargetState::kNeedsReview;
       if (unit.target) u.text = std::move(*unit.target);
       units.push_back(std::move(u));
@@ -324,7 +328,7 @@ int RunStatus(Context& context, const ParsedArgs& parsed) {
     }
     for (const CompareTarget& target : unit_files) {
       FileSource source(std::string(target.path), context.files, context.in);
-      const auto units = ReadUnits(context, source, UnitFormatOf(target.path));
+      const auto units = ReadUnits(context, source, base_source.name(), UnitFormatOf(target.path));
       if (!units) {
         status = kExitFailure;
         continue;
