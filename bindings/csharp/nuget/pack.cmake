@@ -110,7 +110,7 @@ else()
 endif()
 file(COPY_FILE "${here}/README.md" "${stage}/README.md")
 file(COPY_FILE "${source_dir}/LICENSE" "${stage}/LICENSE.txt")
-configure_file("${here}/${id}.nuspec.in" "${stage}/${id}.nuspec" @ONLY)
+configure_file("${here}/${id}.package.xml.in" "${stage}/${id}.nuspec" @ONLY)
 file(COPY_FILE "${here}/Content_Types.xml" "${stage}/[Content_Types].xml")
 file(COPY_FILE "${here}/rels.xml" "${stage}/_rels/.rels")
 

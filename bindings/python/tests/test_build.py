@@ -21,9 +21,9 @@ import unittest
 import zipfile
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
-spec = importlib.util.spec_from_file_location("talvane_build", SOURCE / "talvane_build.py")
-build = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(build)
+found = importlib.util.spec_from_file_location("talvane_build", SOURCE / "talvane_build.py")
+build = importlib.util.module_from_spec(found)
+found.loader.exec_module(build)
 
 VERSION = build.version()
 EXPORTS = b"\0InitTalvane\0GetResourceString\0ReleaseTalvane\0"
