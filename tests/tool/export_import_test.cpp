@@ -15,21 +15,12 @@
 
 namespace {
 
+using talvane_test::Contents;
 using talvane_test::Escaped;
 using talvane_test::RunTalvane;
+using talvane_test::Show;
 using talvane_test::TempFolder;
 using talvane_test::ToolResult;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string Show(const ToolResult& result) {
-  return "exit " + std::to_string(result.status) + "\nout: " + Escaped(result.out) + "\nerr: " + Escaped(result.err);
-}
 
 // ---- What comes back ---------------------------------------------------
 

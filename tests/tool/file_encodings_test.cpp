@@ -16,21 +16,12 @@
 
 namespace {
 
+using talvane_test::Contents;
 using talvane_test::Escaped;
 using talvane_test::RunTalvane;
+using talvane_test::Show;
 using talvane_test::TempFolder;
 using talvane_test::ToolResult;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string Show(const ToolResult& result) {
-  return "exit " + std::to_string(result.status) + "\nout: " + Escaped(result.out) + "\nerr: " + Escaped(result.err);
-}
 
 // CP1252: "; 2 × 2", "Café". CP932: 開く (open), カフェ, 表示 (show).
 constexpr const char* kBase = "[Menu]\n; 2 \xD7 2\n1=Open\n2=Caf\xE9\n3=Show\n";

@@ -24,17 +24,11 @@
 
 namespace {
 
+using talvane_test::Contents;
 using talvane_test::RunTalvane;
 using talvane_test::TempFolder;
 
 constexpr char kBase[] = "[Menu]\n1=Open\n";
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // What `export BASE` prints, the bytes every `-o` below must deliver.
 std::string ExportedTemplate(const std::string& base) {

@@ -15,12 +15,9 @@ namespace {
 
 using talvane_test::Escaped;
 using talvane_test::RunTalvane;
+using talvane_test::Show;
 using talvane_test::TempFolder;
 using talvane_test::ToolResult;
-
-std::string Show(const ToolResult& result) {
-  return "exit " + std::to_string(result.status) + "\nout: " + Escaped(result.out) + "\nerr: " + Escaped(result.err);
-}
 
 std::string Header(const std::string& charset) {
   return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=" + charset + "\\n\"\n\n";

@@ -2,12 +2,15 @@
 // to standard output and standard error.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/tool.h"
 #include "platform/file_layer.h"
 #include "report/output.h"
+#include "talvane_test_support.h"
 
 namespace talvane_test {
 
@@ -28,6 +31,19 @@ inline ToolResult RunTalvane(const std::vector<std::string>& args,
   result.out = out.text();
   result.err = err.text();
   return result;
+}
+
+// A file's bytes as they are ("" when it cannot be read).
+inline std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A run as a failed check shows it: its status, and what it wrote, escaped.
+inline std::string Show(const ToolResult& result) {
+  return "exit " + std::to_string(result.status) + "\nout: " + Escaped(result.out) + "\nerr: " + Escaped(result.err);
 }
 
 }  // namespace talvane_test

@@ -18,21 +18,12 @@
 
 namespace {
 
+using talvane_test::Contents;
 using talvane_test::Escaped;
 using talvane_test::RunTalvane;
+using talvane_test::Show;
 using talvane_test::TempFolder;
 using talvane_test::ToolResult;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string Show(const ToolResult& result) {
-  return "exit " + std::to_string(result.status) + "\nout: " + Escaped(result.out) + "\nerr: " + Escaped(result.err);
-}
 
 // Replaces the first `from` in `text` by `to` (which must be there).
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
