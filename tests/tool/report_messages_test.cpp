@@ -11,39 +11,15 @@
 
 #include "platform/file_layer.h"
 #include "talvane_test_support.h"
+#include "tool/memory_files.h"
 #include "tool/run_tool.h"
 
 namespace {
 
-using talvane::LoadStatus;
 using talvane_test::Escaped;
 using talvane_test::ToolResult;
 
-class MemoryFiles final : public talvane::FileLayer {
- public:
-  explicit MemoryFiles(std::map<std::string, std::string> files) : files_(std::move(files)) {}
-
-  LoadStatus Open(const char* path, Handle* file) noexcept override {
-    const auto it = files_.find(path);
-    if (it == files_.end()) return LoadStatus::kNotFound;
-    open_.push_back(&it->second);
-    *file = static_cast<Handle>(open_.size() - 1);
-    return LoadStatus::kOk;
-  }
-  LoadStatus Size(Handle file, std::uint64_t* size) noexcept override {
-    *size = open_[static_cast<std::size_t>(file)]->size();
-    return LoadStatus::kOk;
-  }
-  LoadStatus ReadAll(Handle file, char* into, std::size_t size) noexcept override {
-    open_[static_cast<std::size_t>(file)]->copy(into, size);
-    return LoadStatus::kOk;
-  }
-  void Close(Handle) noexcept override {}
-
- private:
-  std::map<std::string, std::string> files_;
-  std::vector<const std::string*> open_;
-};
+using talvane_test::MemoryFiles;
 
 // `compare base.txt fr.txt` on one entry, [M] 1, with these texts: what it
 // reports about the entry (the summary line left out).
