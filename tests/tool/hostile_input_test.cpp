@@ -23,7 +23,6 @@
 
 namespace {
 
-
 using talvane_test::MemoryFiles;
 
 using talvane_test::ToolResult;
